@@ -1,0 +1,7 @@
+#include "platform/PlatformObject.h"
+
+namespace kestrel::platform {
+
+PlatformObject* thePlatform = nullptr;
+
+} // namespace kestrel::platform
