@@ -24,8 +24,9 @@ struct IntRect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    int32_t width() const { return right - left; }
-    int32_t height() const { return bottom - top; }
+    // In 64 bits: edges far apart (a script can pass +-2^31) must not overflow.
+    int64_t width() const { return int64_t{right} - left; }
+    int64_t height() const { return int64_t{bottom} - top; }
     bool isEmpty() const { return right <= left || bottom <= top; }
     friend bool operator==(const IntRect&, const IntRect&) = default;
 };
