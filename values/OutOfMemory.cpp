@@ -1,0 +1,25 @@
+#include "values/OutOfMemory.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kestrel::values {
+namespace {
+
+OutOfMemoryHandler installedHandler = nullptr;
+
+} // namespace
+
+void setOutOfMemoryHandler(OutOfMemoryHandler handler) { installedHandler = handler; }
+
+void outOfMemory() {
+    if (installedHandler != nullptr) {
+        installedHandler();
+    }
+    // write(2) rather than stdio: nothing here may need memory.
+    static const char kMessage[] = "out of memory\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(1);
+}
+
+} // namespace kestrel::values
