@@ -1,0 +1,108 @@
+#include "sound/AudioDevice.h"
+
+#include "sound/OutputFormat.h"
+
+namespace kestrel::sound {
+
+AudioDevice* theAudioDevice = nullptr;
+
+AudioDevice::AudioDevice(std::unique_ptr<platform::WaveOutput> output, uint32_t requestedRate, bool stereo)
+    : output_(std::move(output)), capabilities_(output_->formats()) {
+    openOutput(requestedRate, stereo);
+}
+
+AudioDevice::~AudioDevice() { closeOutput(); }
+
+bool AudioDevice::openOutput(uint32_t requestedRate, bool stereo) {
+    const std::optional<platform::WaveFormat> format = chooseOutputFormat(capabilities_, requestedRate, stereo);
+    if (!format) return false;
+
+    // A thread left waiting by an earlier open that found no device is ended
+    // here too, so that there is never more than one.
+    closeOutput();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        mixer_.setOutputRate(format->samplesPerSec);
+    }
+    outputFormat_ = *format;
+
+    // Neither buffer is free until a device has opened: without one, the
+    // thread wakes but finds nothing to fill.
+    for (OutputBuffer& buffer : buffers_) {
+        buffer.header.data = buffer.data;
+        buffer.header.lengthBytes = Mixer::kBufferFrames * outputFormat_.channels;
+        buffer.header.done.store(false, std::memory_order_release);
+    }
+    stop_.store(false);
+    thread_ = std::thread([this] { runMixingThread(); });
+
+    const uint32_t devices = output_->deviceCount();
+    for (uint32_t device = 0; device < devices && !deviceOpen_; ++device) {
+        deviceOpen_ = output_->open(device, outputFormat_, [this] { wake_.set(); });
+    }
+    if (!deviceOpen_) {
+        wake_.set();
+        return false;
+    }
+    for (OutputBuffer& buffer : buffers_)
+        buffer.header.done.store(true, std::memory_order_release);
+    return true;
+}
+
+void AudioDevice::closeOutput() {
+    stop_.store(true);
+    if (deviceOpen_) {
+        output_->reset();
+        output_->close();
+        deviceOpen_ = false;
+    }
+    if (thread_.joinable()) {
+        // The thread ends at its next wake-up; it holds the lock for one
+        // buffer at most, so joining does not wait long.
+        wake_.set();
+        thread_.join();
+    }
+}
+
+void AudioDevice::playSound(DecodedSound* sound, int32_t channel, bool loop) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        mixer_.playSound(sound, channel, loop);
+    }
+    wake_.set();
+}
+
+void AudioDevice::stopChannel(int32_t channel) {
+    std::lock_guard<std::mutex> guard(lock_);
+    mixer_.stopChannel(channel);
+}
+
+bool AudioDevice::isPlaying(int32_t channel) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return mixer_.isPlaying(channel);
+}
+
+void AudioDevice::runMixingThread() {
+    // The buffer that was not written last; the second one at the first pass.
+    uint32_t next = 1;
+    wake_.wait();
+    while (!stop_.load()) {
+        // Each wake-up refills every free buffer, so several signals before
+        // the wait count as one without losing anything.
+        while (buffers_[next].header.done.load(std::memory_order_acquire)) {
+            OutputBuffer& buffer = buffers_[next];
+            bool mixed = false;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                mixed = mixer_.mix(buffer.data, Mixer::kBufferFrames, outputFormat_.channels);
+            }
+            if (!mixed) break; // nothing plays: the output runs dry until the next sound
+            buffer.header.done.store(false, std::memory_order_release);
+            output_->write(buffer.header);
+            next ^= 1;
+        }
+        wake_.wait();
+    }
+}
+
+} // namespace kestrel::sound
