@@ -1,0 +1,216 @@
+// Every draw a fast path serves is drawn twice, through the fast path and
+// through the general path, over random pictures and rectangles from a fixed
+// seed; both must give the same pixels.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "graphics/PaletteSet.h"
+#include "graphics/PixelCopier.h"
+#include "tests/graphics/TestImages.h"
+
+namespace kestrel::graphics {
+namespace {
+
+struct FastCase {
+    int32_t srcFormat;
+    int32_t dstFormat;
+    int32_t ink;
+    int32_t maskDepth; // 0: none
+    bool srcAlpha;
+    CopyRoute route;
+};
+
+std::string describe(const FastCase& c) {
+    std::ostringstream out;
+    out << c.srcFormat << (c.srcAlpha ? " with alpha" : "") << " onto " << c.dstFormat << ", ink " << c.ink;
+    if (c.maskDepth != 0) out << ", " << c.maskDepth << "-bit mask";
+    return out.str();
+}
+
+std::vector<FastCase> fastCases() {
+    std::vector<FastCase> cases;
+    for (int32_t f : {8, 16, -16, 24, 32})
+        cases.push_back({f, f, 0, 0, false, CopyRoute::RawCopy});
+    for (int32_t ink : {0, 8, 9})
+        cases.push_back({8, 8, ink, 1, false, CopyRoute::Palette8});
+    cases.push_back({8, 8, 36, 0, false, CopyRoute::Palette8});
+    for (int32_t dst : {-16, 16}) {
+        for (int32_t src : {1, 4, 8, 16, -16, 24, 32}) {
+            if (src != dst) cases.push_back({src, dst, 0, 0, false, CopyRoute::Direct16});
+            for (int32_t ink : {0, 8, 9, 36})
+                cases.push_back({src, dst, ink, 1, false, CopyRoute::Direct16});
+            cases.push_back({src, dst, 36, 0, false, CopyRoute::Direct16});
+            cases.push_back({src, dst, 50, 0, false, CopyRoute::Direct16});
+        }
+        cases.push_back({8, dst, 50, 1, false, CopyRoute::Direct16}); // coverage ignores the mask
+        cases.push_back({32, dst, 0, 0, true, CopyRoute::Direct16});
+    }
+    for (int32_t ink : {9, 53})
+        cases.push_back({-16, -16, ink, 8, false, CopyRoute::Direct16});
+    return cases;
+}
+
+// Colours whose 5-6-5 and 5-5-5 forms all differ, so that ink 36 finds the
+// same background pixels whichever form it compares in.
+const uint32_t kKeyColours[] = {0x000000, 0xFFFFFF, 0xF80000, 0x00F800, 0x0000F8, 0x808080, 0x404040, 0x08F0A0};
+
+// Palette pictures use the Mac palette: its colours differ in their 15-bit
+// forms, so the general path's store through the inverse table gives back the
+// same index (with grayscale, neighbouring greys would merge).
+constexpr int32_t kPaletteId = -1;
+
+void fillSource(Image& image, const FastCase& c, std::mt19937& random) {
+    if (c.ink != 36) {
+        testing::fillRandom(image, random);
+        return;
+    }
+    testing::fillRaw(image, [&](int32_t, int32_t) {
+        if (image.depth() <= 8) return static_cast<uint32_t>(random() % (1u << image.depth()));
+        const uint32_t colour = kKeyColours[random() % std::size(kKeyColours)];
+        if (image.format() == -16) return testing::to565(colour);
+        if (image.format() == 16) return testing::to555(colour);
+        return colour;
+    });
+}
+
+bool sameOn(int32_t dstFormat, uint32_t a, uint32_t b) {
+    // Bit 15 of a 5-5-5 pixel is unused: a block copy carries the source's,
+    // stores through colour write 0.
+    return dstFormat == 16 ? (a & 0x7FFF) == (b & 0x7FFF) : a == b;
+}
+
+TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
+    std::mt19937 random(20240611);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const FastCase& c : fastCases()) {
+        int fastDraws = 0;
+        for (int round = 0; round < 60; ++round) {
+            const int32_t sw = between(1, 40), sh = between(1, 30), dw = between(1, 40), dh = between(1, 30);
+            auto src = testing::makeImage(sw, sh, c.srcFormat, c.srcAlpha ? 1 : 0, kPaletteId);
+            fillSource(*src, c, random);
+            auto dst = testing::makeImage(dw, dh, c.dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            std::unique_ptr<Image> mask;
+            CopyParams p;
+            if (c.maskDepth != 0) {
+                mask = testing::makeImage(between(sw / 2 + 1, sw + 4), between(sh / 2 + 1, sh + 4), c.maskDepth);
+                testing::fillRandom(*mask, random);
+                // Whole bytes of 0 and 255 as well, which 1-bit masks take eight at a time.
+                for (int32_t y = 0; y < mask->height(); y += 3)
+                    std::fill_n(mask->row(y), mask->stride(), 0);
+                for (int32_t y = 1; y < mask->height(); y += 3)
+                    std::fill_n(mask->row(y), mask->stride(), 0xFF);
+                p.maskImage = mask.get();
+                p.maskOffset = {between(-3, 3), between(-3, 3)};
+            }
+            const int32_t w = between(1, sw + 6), h = between(1, sh + 6);
+            p.srcRect.left = between(-3, sw - 1);
+            p.srcRect.top = between(-3, sh - 1);
+            p.srcRect.right = p.srcRect.left + w;
+            p.srcRect.bottom = p.srcRect.top + h;
+            p.dstRect.left = between(-6, dw - 1);
+            p.dstRect.top = between(-6, dh - 1);
+            p.dstRect.right = p.dstRect.left + w;
+            p.dstRect.bottom = p.dstRect.top + h;
+            p.ink = c.ink;
+            if (c.ink == 36) {
+                p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;
+            } else if (c.ink == 50) {
+                p.foreColor = random() & 0xFFFFFF;
+            } else if (c.ink == 53) {
+                p.bgColor = random() & 0xFFFFFF;
+            }
+
+            auto general = testing::cloneImage(*dst);
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            const CopyRoute slow = copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) {
+                EXPECT_EQ(slow, CopyRoute::Nothing) << describe(c);
+                continue;
+            }
+            ASSERT_EQ(fast, c.route) << describe(c);
+            EXPECT_EQ(slow, CopyRoute::General) << describe(c);
+            ++fastDraws;
+            const std::string difference = testing::firstDifference(
+                *dst, *general, [&c](uint32_t a, uint32_t b) { return sameOn(c.dstFormat, a, b); });
+            ASSERT_EQ(difference, "") << describe(c) << ", round " << round << ": fast vs general";
+        }
+        EXPECT_GE(fastDraws, 20) << describe(c) << ": too few draws reached the fast path";
+    }
+}
+
+TEST(FastPaths, TheNamedComparisonsOfInk36DifferFromTheGeneralPath) {
+    // Onto 5-6-5 the fast path compares 16-bit forms: a source colour that only
+    // differs from bgColor in bits the destination drops is skipped there, and
+    // drawn by the general path.
+    auto src = testing::makeImage(2, 1, 24);
+    setPixelRaw(*src, 0, 0, 0x808080);
+    setPixelRaw(*src, 1, 0, 0x818181);
+    CopyParams p;
+    p.srcRect = p.dstRect = {0, 0, 2, 1};
+    p.ink = 36;
+    p.bgColor = 0x808080;
+    auto fast = testing::makeImage(2, 1, -16);
+    auto general = testing::makeImage(2, 1, -16);
+    EXPECT_EQ(copyPixelsRoute(*fast, src.get(), p), CopyRoute::Direct16);
+    copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+    EXPECT_EQ(getPixelRaw(*fast, 0, 0), 0u);
+    EXPECT_EQ(getPixelRaw(*fast, 1, 0), 0u);
+    EXPECT_EQ(getPixelRaw(*general, 0, 0), 0u);
+    EXPECT_EQ(getPixelRaw(*general, 1, 0), testing::to565(0x818181));
+
+    // 8-bit sources compare indexes with the one nearest to bgColor, which
+    // need not be bgColor itself.
+    auto indexed = testing::makeImage(1, 1, 8, 0, 0);
+    setPixelRaw(*indexed, 0, 0, 0x80); // grey 0x808080
+    p.srcRect = p.dstRect = {0, 0, 1, 1};
+    p.bgColor = 0x7F8081;
+    auto fast8 = testing::makeImage(1, 1, -16);
+    auto general8 = testing::makeImage(1, 1, -16);
+    EXPECT_EQ(copyPixelsRoute(*fast8, indexed.get(), p), CopyRoute::Direct16);
+    copyPixelsRoute(*general8, indexed.get(), p, CopyPaths::GeneralOnly);
+    EXPECT_EQ(getPixelRaw(*fast8, 0, 0), 0u);
+    EXPECT_EQ(getPixelRaw(*general8, 0, 0), 0x8410u);
+}
+
+TEST(FastPaths, DrawsTheyDoNotServeGoTheGeneralWay) {
+    struct Case {
+        const char* name;
+        int32_t srcFormat, dstFormat, ink, blend;
+        uint32_t fg, bg;
+        int32_t maskDepth;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {"scaled", -16, -16, 0, 255, 0, 0xFFFFFF, 0, true},
+        {"blend", -16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
+        {"colourised", -16, -16, 0, 255, 0xFF0000, 0xFFFFFF, 0, false},
+        {"other ink", -16, -16, 7, 255, 0, 0xFFFFFF, 0, false},
+        {"8-bit mask, other pair", 24, -16, 9, 255, 0, 0xFFFFFF, 8, false},
+        {"8-bit palette changes", 8, 8, 0, 255, 0, 0xFFFFFF, 0, false},
+        {"ink 36 with blend", 8, -16, 36, 200, 0, 0xFFFFFF, 0, false},
+        {"32-bit destination", 24, 32, 36, 255, 0, 0xFFFFFF, 0, false},
+    };
+    for (const Case& c : cases) {
+        auto src = testing::makeImage(8, 8, c.srcFormat, 0, -1);
+        auto dst = testing::makeImage(16, 16, c.dstFormat, 0, std::string(c.name) == "8-bit palette changes" ? 0 : -1);
+        auto mask = c.maskDepth != 0 ? testing::makeImage(8, 8, c.maskDepth) : nullptr;
+        CopyParams p;
+        p.srcRect = {0, 0, 8, 8};
+        p.dstRect = {0, 0, c.scaled ? 16 : 8, c.scaled ? 16 : 8};
+        p.ink = c.ink;
+        p.blend = c.blend;
+        p.foreColor = c.fg;
+        p.bgColor = c.bg;
+        p.maskImage = mask.get();
+        EXPECT_EQ(copyPixelsRoute(*dst, src.get(), p), CopyRoute::General) << c.name;
+    }
+}
+
+} // namespace
+} // namespace kestrel::graphics
