@@ -23,7 +23,7 @@ void setAlertEcho(bool on);
 
 // Collects every alert line written while it lives (lines keep "-- " and CR LF).
 class AlertCapture {
-public:
+  public:
     AlertCapture();
     ~AlertCapture();
     AlertCapture(const AlertCapture&) = delete;
@@ -33,7 +33,7 @@ public:
     bool contains(std::string_view needle) const { return text_.find(needle) != std::string::npos; }
     void clear() { text_.clear(); }
 
-private:
+  private:
     friend void alert(std::string_view text);
     std::string text_;
     AlertCapture* previous_;

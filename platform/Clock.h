@@ -7,7 +7,7 @@
 namespace kestrel::platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Current time in milliseconds; never goes backwards (modulo wrapping).
     virtual int32_t nowMs() = 0;
@@ -15,19 +15,21 @@ public:
 
 // Monotonic wall time: milliseconds since the system started.
 class SteadyClock final : public Clock {
-public:
+  public:
     int32_t nowMs() override;
 };
 
 // A clock that moves only when told; for tests.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(int32_t startMs = 0) : timeMs_(startMs) {}
     int32_t nowMs() override { return timeMs_; }
-    void advance(int32_t ms) { timeMs_ = static_cast<int32_t>(static_cast<uint32_t>(timeMs_) + static_cast<uint32_t>(ms)); }
+    void advance(int32_t ms) {
+        timeMs_ = static_cast<int32_t>(static_cast<uint32_t>(timeMs_) + static_cast<uint32_t>(ms));
+    }
     void set(int32_t ms) { timeMs_ = ms; }
 
-private:
+  private:
     int32_t timeMs_;
 };
 

@@ -9,7 +9,7 @@
 namespace kestrel::platform {
 
 class PlatformObject {
-public:
+  public:
     // Neither the clock nor the window is owned; both outlive the object.
     // The window may be null (tests): its services then do nothing.
     explicit PlatformObject(Clock& clock, Window* window = nullptr) : clock_(clock), window_(window) {}
@@ -25,12 +25,13 @@ public:
     void invalidate(const PixelRect& rect) {
         if (window_ != nullptr) window_->invalidate(rect);
     }
+    int32_t displayFormat() const { return window_ != nullptr ? window_->displayFormat() : kDisplayFormat565; }
 
     int32_t penH = 0;
     int32_t penV = 0;
     uint8_t keyCode = 0;
 
-private:
+  private:
     Clock& clock_;
     Window* window_;
 };
