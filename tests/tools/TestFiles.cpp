@@ -24,3 +24,7 @@ std::filesystem::path freshFolder(const std::string& name) {
 }
 
 } // namespace kestrel::kmvtool::test
+
+// Rendering SVG text loads fontconfig's configuration, which the library keeps
+// until the process ends; the leak checker of sanitized builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
