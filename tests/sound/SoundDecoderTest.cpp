@@ -354,7 +354,7 @@ TEST(SoundDecoderTest, AnAdpcmHeaderWithZeroBitsIsRefused) {
 }
 
 TEST(SoundDecoderTest, LoadsFilesByPathAndUsesTheAudioDevicesFormat) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kestrel-sound-load-test.wav";
+    const std::filesystem::path path = testing::tempPath("kestrel-sound-load-test", "wav");
     {
         const auto bytes = RiffBuilder().format(pcmFormat(1, 11025, 8)).samples(ramp(50)).bytes();
         std::ofstream out(path, std::ios::binary);

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/WaveOutput.h"
 #include "sound/DecodedSound.h"
@@ -114,6 +117,12 @@ inline double measuredFrequency(const DecodedSound& sound, uint16_t channel, siz
     }
     if (crossings < 2) return 0;
     return static_cast<double>(crossings - 1) * sound.format().samplesPerSec / static_cast<double>(last - first);
+}
+
+// A file name in the temporary folder that no other test process uses.
+inline std::filesystem::path tempPath(const char* stem, const char* extension) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(stem) + "-" + std::to_string(::getpid()) + "." + extension);
 }
 
 inline size_t frameCount(const DecodedSound& sound) { return sound.sizeBytes() / sound.format().blockAlign; }

@@ -1,0 +1,106 @@
+#include "sound/OggDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "sound/SoundDecoder.h"
+#include "tests/sound/OggSineEncoder.h"
+#include "tests/sound/SoundTestSupport.h"
+
+namespace kestrel::sound {
+namespace {
+
+using platform::WaveFormat;
+using namespace testing;
+
+const WaveFormat kOut = WaveFormat::pcm8(2, 22050);
+
+const OggSineEncoder& encoder() { return OggSineEncoder::instance(); }
+
+// The length in bytes of the Ogg pages at the start of `stream` that hold the
+// three Vorbis headers (the encoder flushes them onto pages of their own).
+size_t headerPagesBytes(const std::vector<uint8_t>& stream) {
+    size_t offset = 0;
+    for (int page = 0; page < 2 && offset + 27 <= stream.size(); ++page) {
+        const size_t segments = stream[offset + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += stream[offset + 27 + i];
+        offset += 27 + segments + body;
+    }
+    return offset;
+}
+
+struct OggCase {
+    int channels;
+    long rate;
+};
+
+TEST(OggDecoderTest, DecodesMonoAndStereoStreamsAndConvertsThemKeepingTheirFrequency) {
+    if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
+    for (const OggCase& c : {OggCase{1, 22050}, OggCase{2, 22050}, OggCase{2, 44100}, OggCase{1, 11025}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
+        const std::vector<uint8_t> stream = encoder().encode(c.channels, c.rate, 1.0, 441);
+        ASSERT_FALSE(stream.empty());
+        SoundHandle sound = parseSound(stream, kOut);
+        ASSERT_TRUE(sound);
+        EXPECT_TRUE(sound->format().sameSamples(kOut));
+        // One second of 16-bit frames at the stream's rate: the estimate is
+        // exactly one second at the output rate, which the converter fills.
+        EXPECT_EQ(frameCount(*sound), 22050u);
+        const size_t n = frameCount(*sound);
+        for (uint16_t channel = 0; channel < 2; ++channel) {
+            EXPECT_NEAR(measuredFrequency(*sound, channel, n / 10, n - n / 10), 441, 4.41);
+        }
+    }
+}
+
+TEST(OggDecoderTest, AStreamShorterThanSixteenFramesStillDecodes) {
+    if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
+    const std::vector<uint8_t> stream = encoder().encode(1, 22050, 10.0 / 22050, 441);
+    SoundHandle sound = parseSound(stream, WaveFormat::pcm8(1, 22050));
+    ASSERT_TRUE(sound);
+    ASSERT_EQ(frameCount(*sound), 10u);
+    // A sine of 441 Hz rises over its first 10 frames: not decoded as silence.
+    const auto* s = reinterpret_cast<const int8_t*>(sound->dataStart());
+    EXPECT_GT(s[9], 10);
+}
+
+TEST(OggDecoderTest, DamagedStreamsGiveNoSoundOrAPlayableOne) {
+    if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
+    const std::vector<uint8_t> stream = encoder().encode(2, 22050, 0.3, 441);
+    const size_t headers = headerPagesBytes(stream);
+    ASSERT_GT(headers, 0u);
+    ASSERT_LT(headers, stream.size());
+
+    std::mt19937 random(99);
+    std::vector<std::vector<uint8_t>> damaged;
+    std::vector<uint8_t> garbage(3000);
+    for (uint8_t& b : garbage)
+        b = static_cast<uint8_t>(random());
+    std::vector<uint8_t> headersAndGarbage(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(headers));
+    headersAndGarbage.insert(headersAndGarbage.end(), garbage.begin(), garbage.end());
+    damaged.push_back(headersAndGarbage);
+    for (size_t cut = 12; cut < stream.size(); cut += 97)
+        damaged.emplace_back(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t at = 0; at < stream.size(); at += 61) {
+        std::vector<uint8_t> flipped = stream;
+        flipped[at] ^= static_cast<uint8_t>(1u << (at % 8));
+        damaged.push_back(flipped);
+    }
+
+    size_t decoded = 0;
+    for (const std::vector<uint8_t>& bytes : damaged) {
+        SoundHandle sound = parseSound(bytes, kOut);
+        if (!sound) continue;
+        ++decoded;
+        EXPECT_TRUE(sound->format().sameSamples(kOut));
+        EXPECT_EQ(sound->sizeBytes() % 2, 0u);
+    }
+    // Flipped bits in the audio pages still leave the headers intact.
+    EXPECT_GT(decoded, 0u);
+}
+
+} // namespace
+} // namespace kestrel::sound
