@@ -49,7 +49,7 @@ Status writeContactSheet(const std::vector<SheetEntry>& entries, int scale, cons
     int x = kGap, y = kGap, rowHeight = 0, sheetWidth = kSheetWidth * scale;
     for (const auto& e : entries) {
         const int s = scaleFor(e.picture, scale);
-        const int w = std::max(e.picture.width * s, 120), h = e.picture.height * s + kLabelHeight;
+        const int w = std::max(e.picture.width * s, 150), h = e.picture.height * s + kLabelHeight;
         if (x + w + kGap > sheetWidth && x > kGap) {
             x = kGap;
             y += rowHeight + kGap;
