@@ -37,7 +37,8 @@ struct ChunkRange {
     int32_t end = 0;
     std::vector<FillerRun> filler;
     int64_t fillerLength = 0;
-    // The filler alone would make the text longer than String::kMaxLength.
+    // The filler alone passes String::kMaxLength: `filler` is incomplete and
+    // `fillerLength` counts up to the triple that passed it.
     bool tooLong = false;
 };
 
@@ -63,8 +64,9 @@ class String final : public ObjectBase, public PoolAllocated {
 
     String& append(std::string_view text);
     String& append(const String& other) { return append(other.view()); }
+    String& append(const char* text) { return append(std::string_view(text == nullptr ? "" : text)); }
     String& operator+=(const String& other) { return append(other.view()); }
-    String& operator+=(const char* text) { return append(std::string_view(text == nullptr ? "" : text)); }
+    String& operator+=(const char* text) { return append(text); }
     friend String operator+(const String& a, const String& b);
     friend String operator+(const String& a, const char* b);
     friend String operator+(const char* a, const String& b);
@@ -143,6 +145,9 @@ class String final : public ObjectBase, public PoolAllocated {
     // checked the resulting length.
     void replaceRange(int32_t from, int32_t to, const std::vector<ChunkRange::FillerRun>& filler,
                       std::string_view insert);
+    // Whether a script edit may make a text of `length` characters; alerts if not.
+    static bool fitsLimit(int64_t length);
+    String slice(const ChunkRange& range) const;
     void applyTriple(ChunkRange& range, int32_t type, int32_t first, int32_t last, bool extend) const;
     bool editChunk(int32_t from, int32_t to, const ChunkRange& range, std::string_view insert);
     Datum lastChunk(int32_t chunkType, int32_t count) const;

@@ -38,6 +38,7 @@ void addFiller(ChunkRange& range, char character, int64_t count) {
     if (count <= 0 || range.tooLong) return;
     range.fillerLength += count;
     if (range.fillerLength > String::kMaxLength) {
+        // Nothing is built from here on; resolving stops at this triple.
         range.tooLong = true;
         return;
     }
@@ -139,14 +140,16 @@ int32_t chunkTypeOf(const Datum& value) {
     return 0;
 }
 
-void alertTooLong(int64_t length) {
+} // namespace
+
+bool String::fitsLimit(int64_t length) {
+    if (length <= kMaxLength) return true;
     String message;
     message.format("a text of %lld characters is longer than the limit of %d; the text is unchanged",
-                   static_cast<long long>(length), String::kMaxLength);
+                   static_cast<long long>(length), kMaxLength);
     platform::alert(message.view());
+    return false;
 }
-
-} // namespace
 
 int32_t String::lineCount() const { return countSegments(view(), kLineDelimiter); }
 
@@ -193,18 +196,18 @@ ChunkRange String::resolveChunkRange(int tripleCount, Datum* const* args, bool e
     return range;
 }
 
-String String::getChunk(int tripleCount, Datum* const* args) const {
-    const ChunkRange range = resolveChunkRange(tripleCount, args, false);
+String String::slice(const ChunkRange& range) const {
     return String(
         view().substr(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.end - range.start)));
 }
 
+String String::getChunk(int tripleCount, Datum* const* args) const {
+    return slice(resolveChunkRange(tripleCount, args, false));
+}
+
 bool String::editChunk(int32_t from, int32_t to, const ChunkRange& range, std::string_view insert) {
     const int64_t newLength = int64_t{length_} - (to - from) + range.fillerLength + static_cast<int64_t>(insert.size());
-    if (range.tooLong || newLength > kMaxLength) {
-        alertTooLong(range.tooLong ? int64_t{length_} + range.fillerLength : newLength);
-        return false;
-    }
+    if (!fitsLimit(newLength)) return false;
     replaceRange(from, to, range.filler, insert);
     return true;
 }
@@ -233,9 +236,7 @@ Datum String::lastChunk(int32_t chunkType, int32_t count) const {
     ChunkRange range;
     range.end = length_;
     applyTriple(range, chunkType, count, count, false);
-    return Datum(new String(view().substr(static_cast<std::size_t>(range.start),
-                                          static_cast<std::size_t>(range.end - range.start))),
-                 adoptRef);
+    return Datum(new String(slice(range)), adoptRef);
 }
 
 bool String::callChunkMethod(int32_t methodId, int argc, Datum& result, Datum* const* args) {

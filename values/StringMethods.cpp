@@ -1,5 +1,4 @@
 // The script methods and properties of strings.
-#include "platform/Alert.h"
 #include "values/Datum.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
@@ -7,17 +6,6 @@
 namespace kestrel::values {
 
 namespace {
-
-// Whether joining texts of these lengths stays within the limit; alerts if not.
-bool fitsLimit(int32_t a, int32_t b) {
-    const int64_t length = int64_t{a} + b;
-    if (length <= String::kMaxLength) return true;
-    String message;
-    message.format("a text of %lld characters is longer than the limit of %d; the text is unchanged",
-                   static_cast<long long>(length), String::kMaxLength);
-    platform::alert(message.view());
-    return false;
-}
 
 Datum truthValue(bool yes) { return yes ? oneValue() : zeroValue(); }
 
@@ -35,7 +23,7 @@ bool String::call(int32_t methodId, int argc, Datum& result, Datum* const* args,
     case sym::kConcat: {
         if (argc != 1) return false;
         const String text = textOf(*args[0]);
-        if (!fitsLimit(length_, text.length())) {
+        if (!fitsLimit(int64_t{length_} + text.length())) {
             result = Datum();
             return true;
         }
@@ -48,7 +36,7 @@ bool String::call(int32_t methodId, int argc, Datum& result, Datum* const* args,
     case sym::kPutBefore: {
         if (argc != 1) return false;
         const String text = textOf(*args[0]);
-        if (fitsLimit(length_, text.length())) {
+        if (fitsLimit(int64_t{length_} + text.length())) {
             const int32_t at = methodId == sym::kPutAfter ? length_ : 0;
             replaceRange(at, at, {}, text.view());
         }
