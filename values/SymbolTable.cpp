@@ -1,5 +1,8 @@
 #include "values/SymbolTable.h"
 
+#include <cstdint>
+#include <iterator>
+
 #include "values/Datum.h"
 #include "values/SymbolObject.h"
 
@@ -52,7 +55,9 @@ void SymbolTable::clear() {
 int32_t SymbolTable::intern(std::string_view name) {
     const int32_t known = idOfName(name);
     if (known != 0) return known;
-    const int32_t id = nextSymbolId_++;
+    const int32_t id = nextSymbolId_;
+    // At the last id the counter stays: later names then find it taken.
+    if (nextSymbolId_ < INT32_MAX) ++nextSymbolId_;
     registerSymbol(id, name);
     return id;
 }

@@ -105,6 +105,14 @@ TEST_F(SymbolTest, InterningOntoATakenIdStillUsesItUp) {
     EXPECT_EQ(symbolTable().nextSymbolId(), 187);
 }
 
+TEST_F(SymbolTest, InterningAtTheLastIdDoesNotOverflow) {
+    symbolTable().setNextSymbolId(INT32_MAX);
+    EXPECT_EQ(symbolTable().intern("lastOne"), INT32_MAX);
+    EXPECT_EQ(symbolTable().intern("oneTooMany"), INT32_MAX);
+    EXPECT_EQ(symbolTable().idOfName("oneTooMany"), 0);
+    EXPECT_EQ(text(internSymbol("another").toString()), "#lastOne");
+}
+
 TEST_F(SymbolTest, ClearEmptiesTheTableAndTheBuiltinsComeBack) {
     const Datum cached = symbolValue(sym::kLocH);
     EXPECT_EQ(text(cached.toString()), "#locH");
