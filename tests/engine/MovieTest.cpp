@@ -10,6 +10,7 @@
 #include "platform/PlatformObject.h"
 #include "values/ObjectPool.h"
 #include "values/SymbolTable.h"
+#include "values/ValueSettings.h"
 
 using namespace kestrel;
 using engine::Movie;
@@ -78,6 +79,7 @@ TEST_F(MovieTest, ConstructionSetsDefaultsAndRegistersTheBuiltInSymbols) {
 }
 
 TEST_F(MovieTest, DestructionWithoutOpenEmptiesTheSymbolsAndForgetsTheMovie) {
+    values::valueSettings(); // made on first use; it outlives every movie
     const int32_t live = values::objectPool().liveCount();
     {
         RecordingMovie movie;
