@@ -177,6 +177,8 @@ void Movie::setItemDelimiter(const String& delimiter) { values::valueSettings().
 int32_t Movie::nextSymbolId() const { return values::symbolTable().nextSymbolId(); }
 void Movie::setNextSymbolId(int32_t id) { values::symbolTable().setNextSymbolId(id); }
 
+int32_t Movie::handleInput(int32_t) { return 0; }
+
 bool Movie::sendMovieEvent(int32_t, int, Datum*, Datum* const*) { return false; }
 
 void Movie::sendFrameEvent(uint32_t) {}

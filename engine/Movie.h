@@ -53,6 +53,10 @@ class Movie : public values::ObjectBase {
     void changeFrame(int32_t frame, bool stepping);
     // Sends stopMovie to the movie scripts and asks the shell to close.
     void quit();
+    // Pen and key input from the shell: 32 pen down, 64 pen up, 1000 pen moved,
+    // 2048 key down, 4096 key up (the position and key code are in the platform
+    // object). Any other code gives 0.
+    virtual int32_t handleInput(int32_t code);
 
     // Digits after the point in float string forms, and the item delimiter of
     // chunk expressions; shared with the value classes.
