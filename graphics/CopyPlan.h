@@ -67,13 +67,15 @@ struct CopyPlan {
 };
 
 // The source positions of one run of destination pixels: row y, columns x0 to
-// x0 + count - 1. With `sameRow` every pixel reads source row sy[0].
+// x0 + count - 1. With `sameRow` every pixel reads source row sy[0]; with
+// `contiguous` as well, pixel i reads column sx[0] + i.
 struct Span {
     static constexpr int32_t kMax = 256;
     int32_t y = 0;
     int32_t x0 = 0;
     int32_t count = 0;
     bool sameRow = true;
+    bool contiguous = false;
     int32_t sx[kMax];
     int32_t sy[kMax];
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/Mix.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
@@ -22,20 +23,95 @@ bool maskBitSet(const uint8_t* row, int32_t x) { return ((row[x >> 3] >> (7 - (x
 
 uint16_t* row16(Image& image, int32_t y) { return reinterpret_cast<uint16_t*>(image.row(y)); }
 
-// d + ((s - d) * a) >> 8 per channel of two 32-bit colours; alpha byte 0.
-uint32_t mixRgb(uint32_t d, uint32_t s, int32_t a) {
-    auto one = [&](int shift) {
-        const auto dc = static_cast<int32_t>((d >> shift) & 0xFF);
-        const auto sc = static_cast<int32_t>((s >> shift) & 0xFF);
-        return static_cast<uint32_t>(dc + (((sc - dc) * a) >> 8)) << shift;
-    };
-    return one(16) | one(8) | one(0);
-}
+template <bool To565> inline uint32_t expand16(uint32_t v) { return To565 ? expand565(v) : expand555(v); }
+template <bool To565> inline uint16_t reduce16(uint32_t c) { return To565 ? reduce565(c) : reduce555(c); }
 
 // A 16-bit destination pixel weighed towards 32-bit colour `c` by a, through
 // 32-bit colour as the general path does.
-uint16_t mix16(uint16_t d, uint32_t c, int32_t a, bool to565) {
-    return to565 ? reduce565(mixRgb(expand565(d), c, a)) : reduce555(mixRgb(expand555(d), c, a));
+template <bool To565> inline uint16_t mix16(uint16_t d, uint32_t c, int32_t a) {
+    return reduce16<To565>(mixRgb(expand16<To565>(d), c, static_cast<uint32_t>(a)));
+}
+
+// One 32-bit pixel with alpha over a 16-bit one: weighed in, except that
+// alpha 255 stores the source and alpha 0 keeps the destination as it is.
+template <bool To565> inline uint16_t over16(uint16_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    return a == 255 ? reduce16<To565>(s) : reduce16<To565>(mixRgb(expand16<To565>(d), s, a));
+}
+
+// Four pixels at a time in vector lanes (the compiler's vector extension, which
+// becomes SSE2 or NEON code): the same arithmetic as mixRgb, channel by channel.
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using U16x4 = uint16_t __attribute__((vector_size(8)));
+
+template <bool To565> inline U32x4 reduce16x4(U32x4 c) {
+    if constexpr (To565) return ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F);
+    return ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F);
+}
+
+inline I32x4 widen5x4(U32x4 c) { return __builtin_convertvector((c << 3) | (c >> 2), I32x4); }
+inline I32x4 widen6x4(U32x4 c) { return __builtin_convertvector((c << 2) | (c >> 4), I32x4); }
+inline I32x4 mixLanes(I32x4 d, I32x4 s, I32x4 a) { return d + (((s - d) * a) >> 8); }
+// A lane mask (all ones or zero per lane) as unsigned lanes, bits unchanged.
+inline U32x4 lanesOf(I32x4 mask) {
+    U32x4 u;
+    std::memcpy(&u, &mask, sizeof u);
+    return u;
+}
+
+// Pixels 0..3 of `in` over `out`, where some are neither opaque nor clear.
+template <bool To565> inline void overFour(const uint32_t* in, uint16_t* out) {
+    U32x4 s;
+    U16x4 d16;
+    std::memcpy(&s, in, sizeof s);
+    std::memcpy(&d16, out, sizeof d16);
+    const U32x4 d = __builtin_convertvector(d16, U32x4);
+    const I32x4 a = __builtin_convertvector(s >> 24, I32x4);
+    const I32x4 dr = widen5x4(To565 ? (d >> 11) & 31 : (d >> 10) & 31);
+    const I32x4 dg = To565 ? widen6x4((d >> 5) & 63) : widen5x4((d >> 5) & 31);
+    const I32x4 db = widen5x4(d & 31);
+    const U32x4 r = __builtin_convertvector(mixLanes(dr, __builtin_convertvector((s >> 16) & 255, I32x4), a), U32x4);
+    const U32x4 g = __builtin_convertvector(mixLanes(dg, __builtin_convertvector((s >> 8) & 255, I32x4), a), U32x4);
+    const U32x4 b = __builtin_convertvector(mixLanes(db, __builtin_convertvector(s & 255, I32x4), a), U32x4);
+    const U32x4 weighed = reduce16x4<To565>(r << 16 | g << 8 | b);
+    const U32x4 opaque = lanesOf(a == 255);
+    const U32x4 clear = lanesOf(a == 0);
+    const U32x4 result = (reduce16x4<To565>(s) & opaque) | (d & clear) | (weighed & ~(opaque | clear));
+    const U16x4 packed = __builtin_convertvector(result, U16x4);
+    std::memcpy(out, &packed, sizeof packed);
+}
+
+// One row of a 32-bit source with alpha. Groups of four that are all opaque or
+// all clear are settled at once.
+template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t all = in[i] & in[i + 1] & in[i + 2] & in[i + 3];
+        const uint32_t any = in[i] | in[i + 1] | in[i + 2] | in[i + 3];
+        if ((any >> 24) == 0) continue;
+        if ((all >> 24) == 255) {
+            for (int32_t k = i; k < i + 4; ++k)
+                out[k] = reduce16<To565>(in[k]);
+        } else {
+            overFour<To565>(in + i, out + i);
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = over16<To565>(out[i], in[i]);
+}
+
+// One row of an 8-bit source keyed by index: every pixel but the key's is
+// stored through the 16-bit table.
+inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uint16_t* table, uint32_t key) {
+    for (int32_t i = 0; i < n; ++i)
+        if (in[i] != key) out[i] = table[in[i]];
+}
+
+uint32_t nearestToColour(const Palette& palette, uint32_t colour) {
+    return palette.nearestIndex(static_cast<int32_t>((colour >> 16) & 0xFF), static_cast<int32_t>((colour >> 8) & 0xFF),
+                                static_cast<int32_t>(colour & 0xFF));
 }
 
 // n source pixels from column sx of `row`, in the destination's 16-bit layout.
@@ -140,6 +216,13 @@ bool drawRawCopy(const CopyPlan& plan) {
     const Walk w(plan);
     const size_t bytesPerPixel = static_cast<size_t>(src.depth() / 8);
     const size_t rowBytes = static_cast<size_t>(w.width) * bytesPerPixel;
+    // Whole rows of two different images lie back to back: one block (rows are
+    // bottom-up, so the block starts at the last row).
+    if (&src != &dst && rowBytes == static_cast<size_t>(src.stride()) && src.stride() == dst.stride()) {
+        std::memcpy(dst.row(w.y0 + w.height - 1), src.row(w.sy0 + w.height - 1),
+                    rowBytes * static_cast<size_t>(w.height));
+        return true;
+    }
     for (int32_t j = 0; j < w.height; ++j)
         std::memmove(dst.row(w.y0 + j) + static_cast<size_t>(w.x0) * bytesPerPixel,
                      src.row(w.sy0 + j) + static_cast<size_t>(w.sx0) * bytesPerPixel, rowBytes);
@@ -155,9 +238,7 @@ bool drawPalette8(const CopyPlan& plan) {
     if (plan.mask != nullptr ? !(copies && plan.mask->depth() == 1) : !(copies || keyed)) return false;
 
     const Walk w(plan);
-    const uint32_t key = src.palette().nearestIndex(static_cast<int32_t>((plan.bgColor >> 16) & 0xFF),
-                                                    static_cast<int32_t>((plan.bgColor >> 8) & 0xFF),
-                                                    static_cast<int32_t>(plan.bgColor & 0xFF));
+    const uint32_t key = keyed ? nearestToColour(src.palette(), plan.bgColor) : 0;
     for (int32_t j = 0; j < w.height; ++j) {
         const uint8_t* in = src.row(w.sy0 + j) + w.sx0;
         uint8_t* out = dst.row(w.y0 + j) + w.x0;
@@ -205,12 +286,11 @@ bool drawDirect16(const CopyPlan& plan) {
     const Walk w(plan);
     const uint16_t fore16 = to565 ? reduce565(plan.foreColor) : reduce555(plan.foreColor);
     const uint16_t key16 = to565 ? reduce565(plan.bgColor) : reduce555(plan.bgColor);
-    const uint32_t keyIndex = src.palette().nearestIndex(static_cast<int32_t>((plan.bgColor >> 16) & 0xFF),
-                                                         static_cast<int32_t>((plan.bgColor >> 8) & 0xFF),
-                                                         static_cast<int32_t>(plan.bgColor & 0xFF));
     const uint32_t threshold = plan.bgColor & 0xFF;
     const bool keyed = ink == kInkBackgroundTransparent;
     const bool keyByIndex = keyed && src.depth() == 8;
+    const uint32_t keyIndex = keyByIndex ? nearestToColour(src.palette(), plan.bgColor) : 0;
+    const uint16_t* table = src.depth() <= 8 ? (to565 ? src.palette().table565() : src.palette().table555()) : nullptr;
     const bool maskBits = mask != nullptr && mask->depth() == 1 && !plan.coverage;
     const bool maskLevels = mask != nullptr && mask->depth() == 8 && !plan.coverage;
     uint16_t conv[Span::kMax];
@@ -230,22 +310,23 @@ bool drawDirect16(const CopyPlan& plan) {
                     if (a == 255) {
                         out[i] = fore16;
                     } else if (a != 0) {
-                        out[i] = mix16(out[i], plan.foreColor, a, to565);
+                        out[i] =
+                            to565 ? mix16<true>(out[i], plan.foreColor, a) : mix16<false>(out[i], plan.foreColor, a);
                     }
                 }
                 continue;
             }
             if (alpha) {
                 const auto* p = reinterpret_cast<const uint32_t*>(srow) + sx;
-                for (int32_t i = 0; i < n; ++i) {
-                    const uint32_t s = p[i];
-                    const auto a = static_cast<int32_t>(s >> 24);
-                    if (a == 255) {
-                        out[i] = to565 ? reduce565(s) : reduce555(s);
-                    } else if (a != 0) {
-                        out[i] = mix16(out[i], s, a, to565);
-                    }
+                if (to565) {
+                    alphaRow<true>(p, out, n);
+                } else {
+                    alphaRow<false>(p, out, n);
                 }
+                continue;
+            }
+            if (keyByIndex && mask == nullptr) {
+                keyedIndexRow(srow + sx, out, n, table, keyIndex);
                 continue;
             }
             if (!keyed && mask == nullptr) {
@@ -270,7 +351,7 @@ bool drawDirect16(const CopyPlan& plan) {
                         if (a == 255) {
                             out[i] = conv[i];
                         } else if (a != 0) {
-                            out[i] = mix16(out[i], expand565(conv[i]), a, true);
+                            out[i] = mix16<true>(out[i], expand565(conv[i]), a);
                         }
                     }
                 }

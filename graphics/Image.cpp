@@ -135,9 +135,9 @@ uint32_t getPixelRaw(const Image& image, int32_t x, int32_t y) {
     const uint8_t* row = image.row(y);
     switch (image.depth()) {
     case 1:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        return (uint32_t{row[x >> 3]} >> (7 - (x & 7))) & 1u;
     case 4:
-        return (x & 1) == 0 ? row[x >> 1] >> 4 : row[x >> 1] & 0x0Fu;
+        return (x & 1) == 0 ? uint32_t{row[x >> 1]} >> 4 : row[x >> 1] & 0x0Fu;
     case 8:
         return row[x];
     case 16:

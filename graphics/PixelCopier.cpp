@@ -88,6 +88,9 @@ void drawRectGeneral(const CopyPlan& plan) {
         const int64_t i0 = c0 - area.left;
         for (int32_t i = 0; i < span.count; ++i)
             span.sx[i] = clampTo((plan.startX + (i0 + i) * plan.stepX) >> 16, sa.left, sa.right - 1);
+        span.contiguous = true;
+        for (int32_t i = 1; i < span.count; ++i)
+            span.contiguous = span.contiguous && span.sx[i] == span.sx[0] + i;
         for (int32_t y = area.top; y < area.bottom; ++y) {
             span.y = y;
             span.sy[0] = clampTo((plan.startY + int64_t{y - area.top} * plan.stepY) >> 16, sa.top, sa.bottom - 1);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/CopyPlan.h"
+#include "graphics/Mix.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
@@ -34,15 +35,6 @@ uint32_t packChannels(uint32_t alpha, int32_t r, int32_t g, int32_t b) {
     return alpha | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
-// d + ((s - d) * a) >> 8 per channel (arithmetic shift); the alpha byte is 0.
-uint32_t mixRgb(uint32_t d, uint32_t s, int32_t a) {
-    auto one = [&](int shift) {
-        const int32_t dc = channel(d, shift);
-        return dc + (((channel(s, shift) - dc) * a) >> 8);
-    };
-    return packChannels(0, one(16), one(8), one(0));
-}
-
 // Applies `op` to the red, green and blue channels of d and s; the alpha byte is s's.
 template <class Op> uint32_t perChannel(uint32_t d, uint32_t s, Op op) {
     return packChannels(s & 0xFF000000u, op(channel(d, 16), channel(s, 16)), op(channel(d, 8), channel(s, 8)),
@@ -52,7 +44,12 @@ template <class Op> uint32_t perChannel(uint32_t d, uint32_t s, Op op) {
 // Reads one pixel of `image` per span position, converted by `convert(row, x)`.
 template <class Convert> void gather(const Image& image, const Span& span, uint32_t* out, Convert convert) {
     const int32_t n = span.count;
-    if (span.sameRow) {
+    if (span.sameRow && span.contiguous) {
+        const uint8_t* row = image.row(span.sy[0]);
+        const int32_t x0 = span.sx[0];
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = convert(row, x0 + i);
+    } else if (span.sameRow) {
         const uint8_t* row = image.row(span.sy[0]);
         for (int32_t i = 0; i < n; ++i)
             out[i] = convert(row, span.sx[i]);
@@ -203,7 +200,8 @@ bool applyInk(const CopyPlan& plan, int32_t n, const uint32_t* s, const uint32_t
         each([](uint32_t dp, uint32_t sp) { return ((dp | sp) & 0xFFFFFFu) | (sp & 0xFF000000u); });
         break;
     case kInkBlend:
-        eachChannel([blend](int32_t dc, int32_t sc) { return dc + (((sc - dc) * blend) >> 8); });
+        for (int32_t i = 0; i < n; ++i)
+            r[i] = mixRgb(d[i], s[i], static_cast<uint32_t>(blend)) | (s[i] & 0xFF000000u);
         break;
     case kInkAddPin:
         eachChannel([](int32_t dc, int32_t sc) { return std::min(dc + sc, 255); });
@@ -220,9 +218,7 @@ bool applyInk(const CopyPlan& plan, int32_t n, const uint32_t* s, const uint32_t
         for (int32_t i = 0; i < n; ++i) {
             skip[i] = (s[i] & 0xFFFFFFu) == key;
             skipped |= skip[i] != 0;
-            r[i] = blend < 255 ? perChannel(d[i], s[i],
-                                            [blend](int32_t dc, int32_t sc) { return dc + (((sc - dc) * blend) >> 8); })
-                               : s[i];
+            r[i] = blend < 255 ? mixRgb(d[i], s[i], static_cast<uint32_t>(blend)) | (s[i] & 0xFF000000u) : s[i];
         }
         return skipped;
     }
@@ -297,7 +293,7 @@ void writeBackWith(const CopyPlan& plan, WriteBack mode, bool dest32, int32_t n,
             if (a == 255) {
                 store(i, r[i]);
             } else if (a != 0) {
-                store(i, mixRgb(d[i], r[i], a) | (dest32 ? static_cast<uint32_t>(a) << 24 : 0));
+                store(i, mixRgb(d[i], r[i], static_cast<uint32_t>(a)) | (dest32 ? static_cast<uint32_t>(a) << 24 : 0));
             }
         }
         break;
@@ -309,7 +305,7 @@ void writeBackWith(const CopyPlan& plan, WriteBack mode, bool dest32, int32_t n,
             if (a == 255) {
                 store(i, fg | kOpaque);
             } else if (a != 0) {
-                store(i, mixRgb(d[i], fg, a) | (dest32 ? coveredAlpha(d[i], a) : 0));
+                store(i, mixRgb(d[i], fg, static_cast<uint32_t>(a)) | (dest32 ? coveredAlpha(d[i], a) : 0));
             }
         }
         break;
@@ -321,7 +317,7 @@ void writeBackWith(const CopyPlan& plan, WriteBack mode, bool dest32, int32_t n,
             if (a == 255) {
                 store(i, r[i]);
             } else if (a != 0) {
-                store(i, mixRgb(d[i], r[i], a) | (r[i] & 0xFF000000u));
+                store(i, mixRgb(d[i], r[i], static_cast<uint32_t>(a)) | (r[i] & 0xFF000000u));
             }
         }
         break;

@@ -90,7 +90,11 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
     for (const FastCase& c : fastCases()) {
         int fastDraws = 0;
         for (int round = 0; round < 60; ++round) {
-            const int32_t sw = between(1, 40), sh = between(1, 30), dw = between(1, 40), dh = between(1, 30);
+            // Every fourth round draws whole rows of pictures equally wide, which
+            // the block copy takes in one piece.
+            const bool wholeRows = round % 4 == 0;
+            const int32_t sw = wholeRows ? 4 * between(1, 10) : between(1, 40), sh = between(1, 30);
+            const int32_t dw = wholeRows ? sw : between(1, 40), dh = between(1, 30);
             auto src = testing::makeImage(sw, sh, c.srcFormat, c.srcAlpha ? 1 : 0, kPaletteId);
             fillSource(*src, c, random);
             auto dst = testing::makeImage(dw, dh, c.dstFormat, 0, kPaletteId);
@@ -117,6 +121,10 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
             p.dstRect.top = between(-6, dh - 1);
             p.dstRect.right = p.dstRect.left + w;
             p.dstRect.bottom = p.dstRect.top + h;
+            if (wholeRows) {
+                p.srcRect.left = p.dstRect.left = 0;
+                p.srcRect.right = p.dstRect.right = sw;
+            }
             p.ink = c.ink;
             if (c.ink == 36) {
                 p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;

@@ -37,7 +37,7 @@ void expectGolden(const Image& actual, const std::string& name, uint32_t toleran
 
     auto diff = testing::makeImage(actual.width(), actual.height(), 32);
     int64_t differing = 0;
-    std::string first;
+    int32_t firstX = 0, firstY = 0;
     for (int32_t y = 0; y < actual.height(); ++y)
         for (int32_t x = 0; x < actual.width(); ++x) {
             const uint32_t a = colourAt(actual, x, y), e = getPixelRaw(*expected, x, y);
@@ -51,14 +51,17 @@ void expectGolden(const Image& actual, const std::string& name, uint32_t toleran
             // The diff shows the expected picture faintly, differences in red.
             const uint32_t grey = ((e >> 16 & 0xFF) + (e >> 8 & 0xFF) + (e & 0xFF)) / 12 + 64;
             setPixelRaw(*diff, x, y, same ? argb(255, grey, grey, grey) : argb(255, 255, 0, 0));
-            if (!same && differing++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (!same && differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
         }
     if (differing == 0) return;
     fs::create_directories(kOutDir);
     writePng(actual, kOutDir / (name + ".actual.png"));
     writePng(*diff, kOutDir / (name + ".diff.png"));
-    ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at " << first << "; see "
-                  << (kOutDir / (name + ".actual.png")) << " and .diff.png";
+    ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+                  << "); see " << (kOutDir / (name + ".actual.png")) << " and .diff.png";
 }
 
 // Pictures made from rules.

@@ -1,0 +1,267 @@
+// The pixel copier against pixman: each operation is drawn with copyPixels and
+// with its nearest pixman equivalent (nearest filtering,
+// pixman_image_composite32) in the same run, and a table of the CPU time ratios
+// (ours / pixman) is printed at the end.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/PaletteSet.h"
+#include "graphics/PixelCopier.h"
+#include "graphics/PixelFormat.h"
+
+namespace {
+
+using namespace kestrel::graphics;
+
+constexpr int32_t kStageW = 240, kStageH = 320;
+
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// A picture in our format and the same picture for pixman (premultiplied where
+// it has alpha), both filled from colour(x, y) as 0xAARRGGBB.
+struct Picture {
+    std::unique_ptr<Image> ours;
+    std::vector<uint32_t> bits;
+    pixman_image_t* pixman = nullptr;
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() {
+        if (pixman != nullptr) pixman_image_unref(pixman);
+    }
+};
+
+template <class Colour>
+void makePicture(Picture& p, int32_t w, int32_t h, int32_t format, bool alpha, pixman_format_code_t pixmanFormat,
+                 Colour colour) {
+    p.ours = createImage(w, h, format, alpha ? 1 : 0, -1);
+    const int32_t stride = ((w * PIXMAN_FORMAT_BPP(pixmanFormat) + 31) / 32) * 4;
+    p.bits.assign(static_cast<size_t>(stride / 4 * h), 0);
+    auto* bytes = reinterpret_cast<uint8_t*>(p.bits.data());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = colour(x, y);
+            uint8_t* at = bytes + y * stride;
+            switch (format) {
+            case kFormat565: {
+                setPixelRaw(*p.ours, x, y, reduce565(c));
+                reinterpret_cast<uint16_t*>(at)[x] = reduce565(c);
+                break;
+            }
+            case kFormat8: {
+                setPixelRaw(*p.ours, x, y, c & 0xFF); // colour() gives the index
+                at[x] = static_cast<uint8_t>(c);
+                break;
+            }
+            default: {
+                setPixelRaw(*p.ours, x, y, c);
+                const uint32_t a = c >> 24;
+                const uint32_t premultiplied =
+                    argb(a, (c >> 16 & 0xFF) * a / 255, (c >> 8 & 0xFF) * a / 255, (c & 0xFF) * a / 255);
+                reinterpret_cast<uint32_t*>(at)[x] = alpha ? premultiplied : c;
+                break;
+            }
+            }
+        }
+    p.pixman = pixman_image_create_bits(pixmanFormat, w, h, p.bits.data(), stride);
+    pixman_image_set_filter(p.pixman, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+uint32_t stageColour(int32_t x, int32_t y) {
+    return argb(255, static_cast<uint32_t>(x), static_cast<uint32_t>(y * 255 / kStageH), 128);
+}
+
+// A sprite: an opaque ball with a soft edge on a transparent ground.
+uint32_t spriteColour(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const double d = std::hypot((x + 0.5 - w / 2.0) / (w / 2.0), (y + 0.5 - h / 2.0) / (h / 2.0));
+    const auto a = static_cast<uint32_t>(std::clamp((1.0 - d) * 12.0 * 255.0, 0.0, 255.0));
+    return argb(a, 255, static_cast<uint32_t>(x * 3), static_cast<uint32_t>(y * 4));
+}
+
+struct Scene {
+    Picture stage;
+    Picture alphaSprite, sprite565, full565, indexed, big565;
+    pixman_indexed_t palette{};
+    pixman_image_t* solidMask = nullptr;
+    uint8_t keyIndex = 0;
+    uint32_t keyColour = 0;
+
+    Scene() {
+        makePicture(stage, kStageW, kStageH, kFormat565, false, PIXMAN_r5g6b5, stageColour);
+        makePicture(alphaSprite, 66, 52, kFormat32, true, PIXMAN_a8r8g8b8,
+                    [](int32_t x, int32_t y) { return spriteColour(x, y, 66, 52); });
+        makePicture(sprite565, 66, 52, kFormat565, false, PIXMAN_r5g6b5,
+                    [](int32_t x, int32_t y) { return spriteColour(x, y, 66, 52) | 0xFF000000u; });
+        makePicture(full565, 240, 239, kFormat565, false, PIXMAN_r5g6b5,
+                    [](int32_t x, int32_t y) { return argb(255, uint32_t(x), uint32_t(y), uint32_t(x ^ y) & 255); });
+        makePicture(big565, 150, 150, kFormat565, false, PIXMAN_r5g6b5,
+                    [](int32_t x, int32_t y) { return argb(255, uint32_t(y), uint32_t(x), 64); });
+        // An 8-bit picture in the Mac palette, about a third of it the key colour.
+        const Palette& mac = paletteById(kPaletteSystemMac);
+        keyIndex = 0;
+        keyColour = mac.colours()[keyIndex] & 0xFFFFFF;
+        makePicture(indexed, 240, 239, kFormat8, false, PIXMAN_c8, [](int32_t x, int32_t y) {
+            return ((x / 16 + y / 16) % 3) == 0 ? 0u : static_cast<uint32_t>(1 + (x * 7 + y * 3) % 255);
+        });
+        // pixman's equivalent of the key: the key entry is transparent, the
+        // picture is composited OVER.
+        palette.color = 1;
+        for (uint32_t i = 0; i < 256; ++i)
+            palette.rgba[i] = i == keyIndex ? 0u : mac.drawColours()[i];
+        for (uint32_t i = 0; i < 32768; ++i)
+            palette.ent[i] = static_cast<pixman_index_type>(mac.inverseTable()[i]);
+        pixman_image_set_indexed(indexed.pixman, &palette);
+        const pixman_color_t level{0, 0, 0, static_cast<uint16_t>(51 * 257)};
+        solidMask = pixman_image_create_solid_fill(&level);
+    }
+    ~Scene() { pixman_image_unref(solidMask); }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+CopyParams rectParams(int32_t sw, int32_t sh, int32_t x, int32_t y, int32_t dw, int32_t dh) {
+    CopyParams p;
+    p.srcRect = {0, 0, sw, sh};
+    p.dstRect = {x, y, x + dw, y + dh};
+    return p;
+}
+
+struct Operation {
+    const char* name;
+    const char* pixmanEquivalent;
+    std::function<void()> ours;
+    std::function<void()> pixman;
+};
+
+std::vector<Operation> operations() {
+    Scene& s = scene();
+    std::vector<Operation> ops;
+
+    ops.push_back({"alpha 66x52 onto 565", "OVER a8r8g8b8 onto r5g6b5",
+                   [&s] { copyPixels(*s.stage.ours, s.alphaSprite.ours.get(), rectParams(66, 52, 80, 100, 66, 52)); },
+                   [&s] {
+                       pixman_image_composite32(PIXMAN_OP_OVER, s.alphaSprite.pixman, nullptr, s.stage.pixman, 0, 0, 0,
+                                                0, 80, 100, 66, 52);
+                   }});
+    ops.push_back({"copy 240x239 565", "SRC r5g6b5 onto r5g6b5",
+                   [&s] { copyPixels(*s.stage.ours, s.full565.ours.get(), rectParams(240, 239, 0, 40, 240, 239)); },
+                   [&s] {
+                       pixman_image_composite32(PIXMAN_OP_SRC, s.full565.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0, 0,
+                                                40, 240, 239);
+                   }});
+    ops.push_back({"ink 36 8-bit 240x239 onto 565", "OVER c8 with the key entry transparent onto r5g6b5",
+                   [&s] {
+                       CopyParams p = rectParams(240, 239, 0, 40, 240, 239);
+                       p.ink = 36;
+                       p.bgColor = s.keyColour;
+                       copyPixels(*s.stage.ours, s.indexed.ours.get(), p);
+                   },
+                   [&s] {
+                       pixman_image_composite32(PIXMAN_OP_OVER, s.indexed.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0,
+                                                0, 40, 240, 239);
+                   }});
+    ops.push_back({"blend 51 of 565 66x52", "OVER r5g6b5 with a solid mask of 51 onto r5g6b5",
+                   [&s] {
+                       CopyParams p = rectParams(66, 52, 90, 120, 66, 52);
+                       p.blend = 51;
+                       copyPixels(*s.stage.ours, s.sprite565.ours.get(), p);
+                   },
+                   [&s] {
+                       pixman_image_composite32(PIXMAN_OP_OVER, s.sprite565.pixman, s.solidMask, s.stage.pixman, 0, 0,
+                                                0, 0, 90, 120, 66, 52);
+                   }});
+    ops.push_back({"150x150 scaled to 170x170 ink 7", "ADD r5g6b5 scaled (nearest) onto r5g6b5",
+                   [&s] {
+                       CopyParams p = rectParams(150, 150, 30, 60, 170, 170);
+                       p.ink = 7;
+                       copyPixels(*s.stage.ours, s.big565.ours.get(), p);
+                   },
+                   [&s] {
+                       pixman_transform_t t;
+                       pixman_transform_init_scale(&t, pixman_double_to_fixed(150.0 / 170.0),
+                                                   pixman_double_to_fixed(150.0 / 170.0));
+                       pixman_image_set_transform(s.big565.pixman, &t);
+                       pixman_image_composite32(PIXMAN_OP_ADD, s.big565.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0, 30,
+                                                60, 170, 170);
+                       pixman_image_set_transform(s.big565.pixman, nullptr);
+                   }});
+    ops.push_back({"66x52 rotated 30 (quad)", "OVER r5g6b5 rotated (nearest, no repeat) onto r5g6b5",
+                   [&s] {
+                       CopyParams p;
+                       p.srcRect = {0, 0, 66, 52};
+                       p.quad = computeQuad(33, 26, 66, 52, 30, 0, false, false, 120, 160);
+                       copyPixels(*s.stage.ours, s.sprite565.ours.get(), p);
+                   },
+                   [&s] {
+                       // Destination to source: the inverse of turning by 30 degrees about
+                       // the registration point placed at (120, 160).
+                       const double a = 30 * 0.017453292522222223, c = std::cos(a), sn = std::sin(a);
+                       pixman_transform_t t = {{{pixman_double_to_fixed(c), pixman_double_to_fixed(sn),
+                                                 pixman_double_to_fixed(33 - c * 120 - sn * 160)},
+                                                {pixman_double_to_fixed(-sn), pixman_double_to_fixed(c),
+                                                 pixman_double_to_fixed(26 + sn * 120 - c * 160)},
+                                                {0, 0, pixman_fixed_1}}};
+                       pixman_image_set_transform(s.sprite565.pixman, &t);
+                       const auto b = quadBounds(computeQuad(33, 26, 66, 52, 30, 0, false, false, 120, 160));
+                       pixman_image_composite32(PIXMAN_OP_OVER, s.sprite565.pixman, nullptr, s.stage.pixman, b.left,
+                                                b.top, 0, 0, b.left, b.top, b.right - b.left, b.bottom - b.top);
+                       pixman_image_set_transform(s.sprite565.pixman, nullptr);
+                   }});
+    return ops;
+}
+
+// Collects the CPU time per operation (the median when repeated) next to the
+// console output.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const std::vector<Operation> ops = operations();
+    for (const Operation& op : ops) {
+        benchmark::RegisterBenchmark((std::string("ours/") + op.name).c_str(), [&op](benchmark::State& state) {
+            for (auto _ : state)
+                op.ours();
+        });
+        benchmark::RegisterBenchmark((std::string("pixman/") + op.name).c_str(), [&op](benchmark::State& state) {
+            for (auto _ : state)
+                op.pixman();
+        });
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-34s %12s %12s %7s  %s\n", "operation", "ours ns", "pixman ns", "ratio", "pixman equivalent");
+    for (const Operation& op : ops) {
+        const auto o = reporter.times.find(std::string("ours/") + op.name);
+        const auto p = reporter.times.find(std::string("pixman/") + op.name);
+        if (o == reporter.times.end() || p == reporter.times.end()) continue;
+        std::printf("%-34s %12.0f %12.0f %7.2f  %s\n", op.name, o->second, p->second, o->second / p->second,
+                    op.pixmanEquivalent);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
