@@ -40,10 +40,7 @@ template <bool To565> inline uint16_t over16(uint16_t d, uint32_t s) {
     return a == 255 ? reduce16<To565>(s) : reduce16<To565>(mixRgb(expand16<To565>(d), s, a));
 }
 
-// Four pixels at a time in vector lanes (the compiler's vector extension, which
-// becomes SSE2 or NEON code): the same arithmetic as mixRgb, channel by channel.
-using U32x4 = uint32_t __attribute__((vector_size(16)));
-using I32x4 = int32_t __attribute__((vector_size(16)));
+// Four pixels at a time in vector lanes (U32x4 and I32x4 come with mixRgb).
 using U16x4 = uint16_t __attribute__((vector_size(8)));
 
 template <bool To565> inline U32x4 reduce16x4(U32x4 c) {
@@ -53,12 +50,19 @@ template <bool To565> inline U32x4 reduce16x4(U32x4 c) {
 
 inline I32x4 widen5x4(U32x4 c) { return __builtin_convertvector((c << 3) | (c >> 2), I32x4); }
 inline I32x4 widen6x4(U32x4 c) { return __builtin_convertvector((c << 2) | (c >> 4), I32x4); }
-inline I32x4 mixLanes(I32x4 d, I32x4 s, I32x4 a) { return d + (((s - d) * a) >> 8); }
 // A lane mask (all ones or zero per lane) as unsigned lanes, bits unchanged.
 inline U32x4 lanesOf(I32x4 mask) {
     U32x4 u;
     std::memcpy(&u, &mask, sizeof u);
     return u;
+}
+
+// Pixels 0..3 of `in`, all opaque, stored into `out`.
+template <bool To565> inline void storeFour(const uint32_t* in, uint16_t* out) {
+    U32x4 s;
+    std::memcpy(&s, in, sizeof s);
+    const U16x4 packed = __builtin_convertvector(reduce16x4<To565>(s), U16x4);
+    std::memcpy(out, &packed, sizeof packed);
 }
 
 // Pixels 0..3 of `in` over `out`, where some are neither opaque nor clear.
@@ -92,8 +96,7 @@ template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n
         const uint32_t any = in[i] | in[i + 1] | in[i + 2] | in[i + 3];
         if ((any >> 24) == 0) continue;
         if ((all >> 24) == 255) {
-            for (int32_t k = i; k < i + 4; ++k)
-                out[k] = reduce16<To565>(in[k]);
+            storeFour<To565>(in + i, out + i);
         } else {
             overFour<To565>(in + i, out + i);
         }
@@ -106,7 +109,7 @@ template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n
 // stored through the 16-bit table.
 inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uint16_t* table, uint32_t key) {
     for (int32_t i = 0; i < n; ++i)
-        if (in[i] != key) out[i] = table[in[i]];
+        out[i] = in[i] != key ? table[in[i]] : out[i];
 }
 
 uint32_t nearestToColour(const Palette& palette, uint32_t colour) {

@@ -200,8 +200,7 @@ bool applyInk(const CopyPlan& plan, int32_t n, const uint32_t* s, const uint32_t
         each([](uint32_t dp, uint32_t sp) { return ((dp | sp) & 0xFFFFFFu) | (sp & 0xFF000000u); });
         break;
     case kInkBlend:
-        for (int32_t i = 0; i < n; ++i)
-            r[i] = mixRgb(d[i], s[i], static_cast<uint32_t>(blend)) | (s[i] & 0xFF000000u);
+        mixRows(d, s, static_cast<uint32_t>(blend), r, n);
         break;
     case kInkAddPin:
         eachChannel([](int32_t dc, int32_t sc) { return std::min(dc + sc, 255); });
@@ -218,7 +217,11 @@ bool applyInk(const CopyPlan& plan, int32_t n, const uint32_t* s, const uint32_t
         for (int32_t i = 0; i < n; ++i) {
             skip[i] = (s[i] & 0xFFFFFFu) == key;
             skipped |= skip[i] != 0;
-            r[i] = blend < 255 ? mixRgb(d[i], s[i], static_cast<uint32_t>(blend)) | (s[i] & 0xFF000000u) : s[i];
+        }
+        if (blend < 255) {
+            mixRows(d, s, static_cast<uint32_t>(blend), r, n);
+        } else {
+            std::copy_n(s, n, r);
         }
         return skipped;
     }
