@@ -49,22 +49,22 @@ void BM_MixEightChannels(benchmark::State& state) {
 }
 BENCHMARK(BM_MixEightChannels);
 
-// The limit: the same samples summed and clipped with nothing else to do.
+// The limit: the same samples summed and clipped in one pass, with nothing
+// else to do (no positions, ends or loops to follow).
 void BM_PlainSumEightChannels(benchmark::State& state) {
     const std::vector<SoundHandle> sounds = eightSounds();
     constexpr size_t kValues = 2 * Mixer::kBufferFrames;
-    std::array<int32_t, kValues> sums{};
     std::array<uint8_t, kValues> out{};
     size_t position = 0;
     for (auto _ : state) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (const SoundHandle& sound : sounds) {
-            const auto* samples = reinterpret_cast<const int8_t*>(sound->dataStart()) + position;
-            for (size_t i = 0; i < kValues; ++i)
-                sums[i] += samples[i];
+        std::array<const int8_t*, 8> samples{};
+        for (size_t c = 0; c < 8; ++c)
+            samples[c] = reinterpret_cast<const int8_t*>(sounds[c]->dataStart()) + position;
+        for (size_t i = 0; i < kValues; ++i) {
+            const int32_t sum = samples[0][i] + samples[1][i] + samples[2][i] + samples[3][i] + samples[4][i] +
+                                samples[5][i] + samples[6][i] + samples[7][i];
+            out[i] = static_cast<uint8_t>(std::clamp(sum + 128, 0, 255));
         }
-        for (size_t i = 0; i < kValues; ++i)
-            out[i] = static_cast<uint8_t>(std::clamp(sums[i] + 128, 0, 255));
         position = (position + kValues) % (sounds[0]->sizeBytes() - kValues);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -96,7 +96,8 @@ void BM_DecodeOggVorbisMono(benchmark::State& state) {
         state.SkipWithError("libvorbisenc cannot be loaded");
         return;
     }
-    const std::vector<uint8_t> stream = encoder.encode(1, 22050, kSeconds, 441);
+    // A sine with noise: a pure sine would cost the decoder next to nothing.
+    const std::vector<uint8_t> stream = encoder.encode(1, 22050, kSeconds, 441, 0.25);
     for (auto _ : state) {
         SoundHandle sound = kestrel::sound::parseSound(stream, kOut);
         if (!sound) state.SkipWithError("the stream did not decode");

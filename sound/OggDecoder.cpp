@@ -120,6 +120,8 @@ SoundHandle decodeOggVorbis(std::span<const uint8_t> bytes, const platform::Wave
     const size_t frameBytes = source.blockAlign;
     const size_t sizeBytes = static_cast<size_t>(total) * frameBytes;
 
+    // Members are purged only when the buffer cannot be had: address space is
+    // not scarce on a 64-bit system, so there is nothing to check beforehand.
     SampleBuffer pcm;
     if (!pcm.allocate(sizeBytes)) {
         purgeMembers(2 * static_cast<uint64_t>(sizeBytes));

@@ -26,9 +26,10 @@ class OggSineEncoder {
     bool available() const { return available_; }
 
     // An Ogg Vorbis stream of `seconds` of a sine of `frequencyHz` at half
-    // scale on every channel. Empty when the encoder is not available or
-    // refuses the format.
-    std::vector<uint8_t> encode(int channels, long rate, double seconds, double frequencyHz) const {
+    // scale on every channel, plus white noise of amplitude `noise` (0 to
+    // 0.5), which makes the stream as costly to decode as real sound. Empty
+    // when the encoder is not available or refuses the format.
+    std::vector<uint8_t> encode(int channels, long rate, double seconds, double frequencyHz, double noise = 0) const {
         std::vector<uint8_t> out;
         if (!available_) return out;
         vorbis_info info;
@@ -60,6 +61,7 @@ class OggSineEncoder {
             putPage();
 
         const long frames = std::lround(seconds * static_cast<double>(rate));
+        uint32_t noiseState = 1;
         long written = 0;
         bool ended = false;
         while (!ended) {
@@ -68,9 +70,12 @@ class OggSineEncoder {
                 float** buffers = analysisBuffer_(&dsp, static_cast<int>(n));
                 for (long i = 0; i < n; ++i) {
                     const double t = static_cast<double>(written + i) / static_cast<double>(rate);
-                    const auto value = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequencyHz * t));
-                    for (int c = 0; c < channels; ++c)
-                        buffers[c][i] = value;
+                    const double sine = 0.5 * std::sin(2 * std::numbers::pi * frequencyHz * t);
+                    for (int c = 0; c < channels; ++c) {
+                        noiseState = noiseState * 1664525u + 1013904223u;
+                        const double white = static_cast<double>(noiseState >> 8) / (1u << 24) * 2 - 1;
+                        buffers[c][i] = static_cast<float>(sine + noise * white);
+                    }
                 }
                 analysisWrote_(&dsp, static_cast<int>(n));
                 written += n;
