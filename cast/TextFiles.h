@@ -1,0 +1,27 @@
+#pragma once
+// Small text files the game keeps between runs (its settings), in the
+// program's data folder. A name becomes a path by lowering its letters and
+// appending ".txt" unless the lowered name already contains ".txt"; names
+// holding "/", ".." or a zero byte are refused, so that only files directly in
+// the data folder are touched.
+#include <filesystem>
+#include <optional>
+
+#include "values/Datum.h"
+
+namespace kestrel::cast {
+
+// The file a name stands for, or nothing for a refused name or a data folder
+// that cannot be had.
+std::optional<std::filesystem::path> textFilePath(std::string_view name);
+
+// The whole file as a string value, byte for byte; void when the name is not a
+// string, is refused, or the file cannot be read (or is longer than a string
+// may be).
+values::Datum readTextFile(const values::Datum& name);
+
+// Replaces the file with the text's bytes. Nothing happens unless both values
+// are strings; errors are ignored.
+void writeTextFile(const values::Datum& name, const values::Datum& text);
+
+} // namespace kestrel::cast
