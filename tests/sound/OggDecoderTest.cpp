@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "sound/SoundDecoder.h"
@@ -30,6 +32,27 @@ size_t headerPagesBytes(const std::vector<uint8_t>& stream) {
         offset += 27 + segments + body;
     }
     return offset;
+}
+
+// `stream` with the granule position (the length in frames) of its last page
+// set to `granule`, the page's checksum recomputed.
+std::vector<uint8_t> withLastGranule(std::vector<uint8_t> stream, uint64_t granule) {
+    size_t page = stream.size() - 4;
+    while (page > 0 && std::memcmp(stream.data() + page, "OggS", 4) != 0)
+        --page;
+    for (int i = 0; i < 8; ++i)
+        stream[page + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(granule >> (8 * i));
+    for (size_t i = 22; i < 26; ++i)
+        stream[page + i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = page; i < stream.size(); ++i) {
+        crc ^= static_cast<uint32_t>(stream[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        stream[page + 22 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    return stream;
 }
 
 struct OggCase {
@@ -65,6 +88,28 @@ TEST(OggDecoderTest, AStreamShorterThanSixteenFramesStillDecodes) {
     // A sine of 441 Hz rises over its first 10 frames: not decoded as silence.
     const auto* s = reinterpret_cast<const int8_t*>(sound->dataStart());
     EXPECT_GT(s[9], 10);
+}
+
+TEST(OggDecoderTest, FramesTheStreamClaimsButDoesNotHoldAreSilence) {
+    if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
+    const WaveFormat mono = WaveFormat::pcm8(1, 22050);
+    // Noise makes a stream of several pages; only the last one is changed.
+    const std::vector<uint8_t> stream = encoder().encode(1, 22050, 1.0, 441, 0.25);
+    ASSERT_TRUE(parseSound(withLastGranule(stream, 22050), mono)) << "the checksum is right";
+
+    SoundHandle sound = parseSound(withLastGranule(stream, 44100), mono);
+    ASSERT_TRUE(sound);
+    ASSERT_EQ(frameCount(*sound), 44100u);
+    const auto* s = reinterpret_cast<const int8_t*>(sound->dataStart());
+    EXPECT_NE(*std::max_element(s + 21000, s + 22050), 0);
+    // The decoder no longer trims the last block at 22050 frames, so up to a
+    // long block (2048 frames) more is sound; after that only zeros.
+    EXPECT_TRUE(std::all_of(s + 22050 + 2048, s + 44100, [](int8_t v) { return v == 0; }));
+
+    // More frames than the bytes could hold: a damaged length, not a
+    // gigantic buffer of silence.
+    EXPECT_FALSE(parseSound(withLastGranule(stream, uint64_t{1} << 40), mono));
+    EXPECT_FALSE(parseSound(withLastGranule(stream, stream.size() * 4096 + 1), mono));
 }
 
 TEST(OggDecoderTest, DamagedStreamsGiveNoSoundOrAPlayableOne) {
