@@ -92,6 +92,12 @@ void resetConstantValues() {
     constantsSet = false;
 }
 
+namespace {
+// Made during static initialization too (the shell may set them again), so
+// that first use never shows up as new live pool slots.
+[[maybe_unused]] const bool constantsAtStart = (setConstantValues(), true);
+} // namespace
+
 const Datum& zeroValue() {
     if (!constantsSet) setConstantValues();
     return constants.pair.zero;

@@ -104,9 +104,10 @@ inline Datum multiply(const Datum& a, const Datum& b) { return a.object()->arith
 inline Datum divide(const Datum& a, const Datum& b) { return a.object()->arithmetic(sym::kDivide, b); }
 
 // The process-wide integers 0 and 1 that methods hand out as constant results
-// (0: nothing found, or a method that only acts; 1: yes). Made on first use or
-// by setConstantValues() at start; resetConstantValues() makes them void again
-// (the shell, at exit). Main thread only.
+// (0: nothing found, or a method that only acts; 1: yes). Made during static
+// initialization; setConstantValues() makes them anew, resetConstantValues()
+// makes them void (the shell, at exit), and after that first use makes them
+// again. Main thread only.
 const Datum& zeroValue();
 const Datum& oneValue();
 void setConstantValues();

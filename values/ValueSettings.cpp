@@ -8,6 +8,12 @@ ValueSettings& valueSettings() {
     return *settings;
 }
 
+namespace {
+// Made during static initialization, so that the pool slot of the default
+// delimiter is taken before any code can count live slots.
+[[maybe_unused]] const ValueSettings& settingsAtStart = valueSettings();
+} // namespace
+
 void resetValueSettings() { valueSettings() = ValueSettings(); }
 
 } // namespace kestrel::values

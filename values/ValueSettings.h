@@ -12,6 +12,7 @@ struct ValueSettings {
     String itemDelimiter = ","; // may be empty: a text is then one item
 };
 
+// Exists from static initialization on and is never destroyed.
 ValueSettings& valueSettings();
 // Back to the defaults.
 void resetValueSettings();

@@ -224,3 +224,14 @@ TEST_F(DatumTest, DuplicateCopiesValuesAndSharesSymbols) {
     EXPECT_EQ(describe(Datum(1.5).duplicate()), "float:1.5000");
     EXPECT_EQ(describe(Datum("a").duplicate()), "string:\"a\"");
 }
+
+TEST(ProcessWideValues, ExistFromStartSoFirstUseTakesNoPoolSlot) {
+    // Run as its own process by ctest: nothing has touched these before.
+    const int32_t live = objectPool().liveCount();
+    EXPECT_EQ(valueSettings().floatPrecision, 4);
+    EXPECT_EQ(text(valueSettings().itemDelimiter), ",");
+    EXPECT_EQ(zeroValue().toInteger(), 0);
+    EXPECT_EQ(oneValue().toInteger(), 1);
+    resetValueSettings();
+    EXPECT_EQ(objectPool().liveCount(), live);
+}
