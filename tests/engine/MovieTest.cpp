@@ -46,6 +46,18 @@ class RecordingMovie : public Movie {
     }
 };
 
+// A window that counts close requests and reports a chosen display format.
+struct FakeWindow : platform::Window {
+    int closes = 0;
+    int32_t format = platform::kDisplayFormat565;
+    void postClose() override { ++closes; }
+    void invalidate(const platform::PixelRect&) override {}
+    platform::MessageBoxAnswer messageBox(std::string_view, std::string_view, platform::MessageBoxButtons) override {
+        return platform::MessageBoxAnswer::No;
+    }
+    int32_t displayFormat() const override { return format; }
+};
+
 class MovieTest : public ::testing::Test {
   protected:
     platform::ManualClock clock{5000};
@@ -100,17 +112,8 @@ TEST_F(MovieTest, OpenSettlesStageSizeDepthTempoAndChannels) {
     // The requested depth against the display format.
     const Case cases[] = {{16, -16, -16}, {16, 32, 16}, {32, -16, 32}, {0, 16, 16}, {0, 32, 32}, {-16, 24, 32}};
     for (const auto& c : cases) {
-        struct FixedDisplay : platform::Window {
-            int32_t format;
-            explicit FixedDisplay(int32_t f) : format(f) {}
-            void postClose() override {}
-            void invalidate(const platform::PixelRect&) override {}
-            platform::MessageBoxAnswer messageBox(std::string_view, std::string_view,
-                                                  platform::MessageBoxButtons) override {
-                return platform::MessageBoxAnswer::No;
-            }
-            int32_t displayFormat() const override { return format; }
-        } display(c.display);
+        FakeWindow display;
+        display.format = c.display;
         platform::PlatformObject withDisplay(clock, &display);
         platform::thePlatform = &withDisplay;
         RecordingMovie movie;
@@ -301,15 +304,7 @@ TEST_F(MovieTest, IdleComesAtMostEverySixteenMillisecondsAndPeriodZeroStopsIt) {
 }
 
 TEST_F(MovieTest, QuitSendsStopMovieAndPostsClose) {
-    struct ClosingWindow : platform::Window {
-        int closes = 0;
-        void postClose() override { ++closes; }
-        void invalidate(const platform::PixelRect&) override {}
-        platform::MessageBoxAnswer messageBox(std::string_view, std::string_view,
-                                              platform::MessageBoxButtons) override {
-            return platform::MessageBoxAnswer::No;
-        }
-    } window;
+    FakeWindow window;
     platform::PlatformObject withWindow(clock, &window);
     platform::thePlatform = &withWindow;
     {
