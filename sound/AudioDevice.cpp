@@ -82,6 +82,10 @@ bool AudioDevice::isPlaying(int32_t channel) {
     return mixer_.isPlaying(channel);
 }
 
+void AudioDevice::settle() {
+    if (thread_.joinable()) wake_.waitUntilIdle();
+}
+
 void AudioDevice::runMixingThread() {
     // The buffer that was not written last; the second one at the first pass.
     uint32_t next = 1;

@@ -46,6 +46,11 @@ class AudioDevice {
     void stopChannel(int32_t channel);
     // True when `channel` (1 to 8) has a sound.
     bool isPlaying(int32_t channel);
+    // Waits until the mixing thread has handled every wake-up, so that each
+    // buffer it could fill is queued. A headless run calls it after each step
+    // of virtual time (steps shorter than one buffer, 1536 frames), so that
+    // what plays does not depend on scheduling.
+    void settle();
 
     // The format the output was opened with (8-bit PCM); every sound is
     // converted to it when it is loaded. Changes only in openOutput.
