@@ -25,6 +25,22 @@ class PlatformObject {
     void invalidate(const PixelRect& rect) {
         if (window_ != nullptr) window_->invalidate(rect);
     }
+    // Presents the invalid part of the screen now (the window's paint handler
+    // copies the stage to the display before this returns).
+    void update() {
+        if (window_ != nullptr) window_->update();
+    }
+    // The present step that ends every frame entry: invalidates `screenRect`
+    // (screen pixels, may be empty) and presents at once. The shell counts
+    // these calls as the frames entered (traces), so a frame entry calls it
+    // exactly once, also when nothing changed.
+    void present(const PixelRect& screenRect) {
+        if (window_ != nullptr) {
+            window_->invalidate(screenRect);
+            window_->update();
+            window_->frameEntered();
+        }
+    }
     int32_t displayFormat() const { return window_ != nullptr ? window_->displayFormat() : kDisplayFormat565; }
 
     int32_t penH = 0;

@@ -1,0 +1,60 @@
+#pragma once
+// An animated GIF of the screen, for previews: one image per call, each shown
+// until the next one's time. Colours are reduced to a fixed 6 x 7 x 6 colour
+// cube with an ordered dither (so a pixel that does not change keeps its
+// index); only the rectangle that changed since the last image is stored, and
+// an image without changes only lengthens the one before.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+struct GifFileType;
+
+namespace kestrel::app {
+
+class GifWriter {
+  public:
+    GifWriter() = default;
+    ~GifWriter();
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    // Creates the file for a screen of `width` x `height`; false (with the
+    // reason in `error`) when it cannot be written.
+    bool open(const std::filesystem::path& file, int32_t width, int32_t height, std::string& error);
+    // Adds the screen as it is at `timeMs` (times never go back).
+    void addFrame(const platform::FrameBuffer& screen, int64_t timeMs);
+    // Writes the last image and closes the file; false when writing failed.
+    bool close();
+
+    bool isOpen() const { return gif_ != nullptr; }
+    int64_t imagesWritten() const { return imagesWritten_; }
+
+  private:
+    struct Pending {
+        bool present = false;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        int64_t timeMs = 0;
+    };
+
+    void writePending(int64_t untilMs);
+
+    GifFileType* gif_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> canvas_; // colour indexes of the last image added
+    std::vector<uint8_t> pendingPixels_;
+    Pending pending_;
+    int64_t imagesWritten_ = 0;
+    bool failed_ = false;
+};
+
+// The colour-cube index of a colour (0xRRGGBB) at screen pixel (x, y), and
+// the cube's colour of an index.
+uint8_t gifColourIndex(uint32_t rgb, int32_t x, int32_t y);
+uint32_t gifPaletteColour(uint8_t index);
+
+} // namespace kestrel::app

@@ -1,0 +1,55 @@
+#pragma once
+// The movie the program plays, and what the shell needs to see of it beyond
+// engine::Movie's own operations: the stage image to present, the draw list
+// and the game's variables for traces, and the member unload of a low-memory
+// warning. The movie definition supplies both through makeMovie().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Movie.h"
+#include "graphics/Image.h"
+
+namespace kestrel::app {
+
+// One sprite of the draw list as a trace writes it.
+struct TraceSprite {
+    int32_t channel = 0;
+    int32_t memberNum = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t ink = 0;
+    int32_t blendLevel = 0;
+    bool visible = true;
+};
+
+class MovieView {
+  public:
+    virtual ~MovieView() = default;
+    // The stage image, or null while the movie has none.
+    virtual const graphics::Image* stageImage() = 0;
+    // The sprites of the draw list, in drawing order.
+    virtual std::vector<TraceSprite> drawList() { return {}; }
+    // The game's variables as the members of a JSON object ("\"a\":1,\"b\":2"),
+    // empty when there are none.
+    virtual std::string traceVariables() { return {}; }
+    // A low-memory warning: every member of the member table unloads without force.
+    virtual void unloadMembers() {}
+};
+
+struct PlayableMovie {
+    std::unique_ptr<engine::Movie> movie; // becomes theMovie when made
+    std::unique_ptr<MovieView> view;      // refers to the movie; goes first
+};
+
+using MovieFactory = std::function<PlayableMovie()>;
+
+// The movie definition linked into the program makes its movie (not yet
+// opened) with its view. Null movie: the program cannot play.
+PlayableMovie makeMovie();
+
+} // namespace kestrel::app

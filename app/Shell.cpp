@@ -1,0 +1,266 @@
+#include "app/Shell.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/GifWriter.h"
+#include "app/HeadlessAudio.h"
+#include "app/KeyInput.h"
+#include "app/ScreenCapture.h"
+#include "app/TraceWriter.h"
+#include "app/WindowProcedure.h"
+#include "platform/Alert.h"
+#include "platform/PlatformObject.h"
+#include "platform/SingleInstance.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/RecordingWaveOutput.h"
+#include "platform/headless/VirtualClock.h"
+#include "platform/sdl/SdlWaveOutput.h"
+#include "platform/sdl/SdlWindow.h"
+#include "sound/AudioDevice.h"
+#include "values/Datum.h"
+#include "values/OutOfMemory.h"
+
+namespace kestrel::app {
+
+namespace {
+
+constexpr char kDepthMessage[] = "Sorry, this application requires a 16-bit or 32-bit color screen.";
+constexpr uint32_t kAudioRate = 22050;
+
+void complain(const std::string& text) { std::fprintf(stderr, "kestrel: %s\n", text.c_str()); }
+
+// The window that shows "out of memory" while a run lasts.
+platform::ShellWindow* messageWindow = nullptr;
+
+void showOutOfMemory() {
+    if (messageWindow != nullptr) messageWindow->messageBox("", "out of memory", platform::MessageBoxButtons::Ok);
+}
+
+// Sets the process-wide globals for the run and clears them on every way out.
+struct RunGlobals {
+    RunGlobals() { values::setConstantValues(); }
+    ~RunGlobals() {
+        values::setOutOfMemoryHandler(nullptr);
+        messageWindow = nullptr;
+        platform::thePlatform = nullptr;
+        sound::theAudioDevice = nullptr;
+        values::resetConstantValues();
+    }
+};
+
+// The recordings of a run, made at frame steps and frame entries.
+class Recordings {
+  public:
+    explicit Recordings(const Options& options) : options_(options) {}
+
+    bool open(std::string& error) {
+        if (!options_.gif.empty() && !gif_.open(options_.gif, platform::kScreenWidth, platform::kScreenHeight, error)) {
+            return false;
+        }
+        if (!options_.trace.empty() && !trace_.open(options_.trace, error)) return false;
+        if (!options_.screenshotFolder.empty()) {
+            std::error_code failed;
+            std::filesystem::create_directories(options_.screenshotFolder, failed);
+            if (!std::filesystem::is_directory(options_.screenshotFolder, failed)) {
+                error = options_.screenshotFolder.string() + ": not a folder that can be written";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void frameStep(int64_t step, int64_t ms, const platform::FrameBuffer& screen) {
+        for (const ScreenshotAt& at : options_.screenshotsAt)
+            if (at.frame == step) save(screen, at.file);
+        if (!options_.screenshotFolder.empty() && step % options_.every == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(step));
+            save(screen, options_.screenshotFolder / name);
+        }
+        if (gif_.isOpen()) gif_.addFrame(screen, ms);
+    }
+
+    void frameEntered(int64_t ms, engine::Movie& movie, MovieView& view) {
+        if (trace_.isOpen()) trace_.write(ms, movie.currentFrame, view.traceVariables(), view.drawList());
+    }
+
+    void close() {
+        if (gif_.isOpen() && !gif_.close()) complain(options_.gif.string() + ": writing failed");
+        if (!trace_.close()) complain(options_.trace.string() + ": writing failed");
+    }
+
+  private:
+    static void save(const platform::FrameBuffer& screen, const std::filesystem::path& file) {
+        if (!writeScreenshot(screen, file)) complain(file.string() + ": cannot be written");
+    }
+
+    const Options& options_;
+    GifWriter gif_;
+    TraceWriter trace_;
+};
+
+} // namespace
+
+bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore) {
+    if (movie.lastFrameTime != movie.tickTime) return false;
+    // A tick in the same millisecond as the last step steps again only at
+    // tempo 1000 and above.
+    return movie.tempo >= 1000 || lastFrameTimeBefore != movie.tickTime;
+}
+
+std::string programTitle() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("kestrel") : exe.stem().string();
+}
+
+int runShell(const Options& options, const MovieFactory& factory) {
+    // Input that cannot be used is refused before anything starts.
+    platform::InputScript input;
+    if (!options.input.empty()) {
+        std::string error;
+        auto script = platform::InputScript::load(options.input, error);
+        if (!script) {
+            complain(error);
+            return 2;
+        }
+        input = std::move(*script);
+    }
+    Recordings recordings(options);
+    {
+        std::string error;
+        if (!recordings.open(error)) {
+            complain(error);
+            return 2;
+        }
+    }
+
+    RunGlobals globals;
+    const std::string title = programTitle();
+
+    std::optional<platform::SingleInstance> instance;
+    if (!options.headless) {
+        instance.emplace(platform::SingleInstance::nameFor(title));
+        if (!instance->isFirst()) {
+            instance->askFirstToRaise();
+            return 0;
+        }
+    }
+
+    // The window with its display, and the clock.
+    const int32_t displayFormat = options.depth == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
+    platform::SteadyClock steadyClock;
+    platform::VirtualClock virtualClock;
+    platform::Clock& clock = options.headless ? static_cast<platform::Clock&>(virtualClock) : steadyClock;
+    std::unique_ptr<platform::ShellWindow> window;
+    if (options.headless) {
+        window = std::make_unique<platform::HeadlessWindow>(
+            displayFormat, virtualClock, options.stepMs, std::move(input),
+            options.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
+    } else {
+        std::string error;
+        window = platform::SdlWindow::create({title, options.scale, options.fullscreen, displayFormat}, error);
+        if (window == nullptr) {
+            complain(error);
+            return 0;
+        }
+    }
+    messageWindow = window.get();
+    values::setOutOfMemoryHandler(&showOutOfMemory);
+    KeyInput keys(defaultKeyList());
+
+    // The audio device, then the platform object.
+    std::unique_ptr<platform::WaveOutput> output;
+    platform::RecordingWaveOutput* recorder = nullptr;
+    if (options.headless) {
+        auto recording = std::make_unique<platform::RecordingWaveOutput>();
+        recorder = recording.get();
+        output = std::move(recording);
+    } else {
+        output = std::make_unique<platform::SdlWaveOutput>();
+    }
+    auto audio = std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
+    sound::theAudioDevice = audio.get();
+    std::optional<HeadlessAudio> headlessAudio;
+    if (recorder != nullptr) headlessAudio.emplace(*audio, *recorder, virtualClock.peekMs());
+
+    auto platformObject = std::make_unique<platform::PlatformObject>(clock, window.get());
+    platform::thePlatform = platformObject.get();
+
+    WindowProcedure procedure(*window, *platformObject, keys);
+    window->setProcedure([&procedure](const platform::WindowMessage& m) { procedure.dispatch(m); });
+
+    const int32_t display = window->displayFormat();
+    if (display != platform::kDisplayFormat565 && display < 16) {
+        window->messageBox("", kDepthMessage, platform::MessageBoxButtons::Ok);
+        return 0;
+    }
+
+    // The movie.
+    PlayableMovie playable = factory();
+    if (playable.movie == nullptr || playable.view == nullptr) {
+        complain("there is no movie to play");
+        return 1;
+    }
+    engine::Movie& movie = *playable.movie;
+    MovieView& view = *playable.view;
+    procedure.setMovie(&movie, &view);
+    const int32_t startMs = clock.nowMs();
+    const auto elapsedMs = [&] {
+        const int32_t now = options.headless ? virtualClock.peekMs() : steadyClock.nowMs();
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startMs)));
+    };
+    window->setFrameObserver([&] { recordings.frameEntered(elapsedMs(), movie, view); });
+    movie.open();
+    window->show();
+
+    // The message loop.
+    int32_t exitCode = 0;
+    int64_t steps = 0;
+    for (bool running = true; running;) {
+        if (instance && instance->raiseRequested()) window->raise();
+        platform::WindowMessage message;
+        while (window->peekMessage(message)) {
+            if (message.kind == platform::MessageKind::Quit) {
+                exitCode = message.value;
+                running = false;
+                break;
+            }
+            procedure.dispatch(message);
+        }
+        if (!running) break;
+        if (!procedure.paused()) {
+            const int32_t lastFrameTime = movie.lastFrameTime;
+            movie.tick();
+            if (tickStepped(movie, lastFrameTime)) {
+                ++steps;
+                recordings.frameStep(steps, elapsedMs(), window->screen());
+                if (options.frames > 0 && steps >= options.frames) procedure.quitButton();
+            }
+            window->sleepMs(1);
+        } else {
+            window->sleepMs(100);
+        }
+        if (headlessAudio) headlessAudio->advanceTo(virtualClock.peekMs());
+        if (options.stopAfterMs > 0 && elapsedMs() >= options.stopAfterMs) procedure.quitButton();
+    }
+
+    // Exit.
+    window->setFrameObserver(nullptr);
+    procedure.setMovie(nullptr, nullptr);
+    playable.view.reset();
+    playable.movie.reset();
+    platformObject.reset();
+    platform::thePlatform = nullptr;
+    if (recorder != nullptr && !options.recordAudio.empty() && !recorder->writeWav(options.recordAudio))
+        complain(options.recordAudio.string() + ": cannot be written");
+    recordings.close();
+    sound::theAudioDevice = nullptr;
+    audio.reset();
+    return exitCode;
+}
+
+} // namespace kestrel::app

@@ -1,0 +1,35 @@
+#pragma once
+// The program's run: start, message loop and exit, for the desktop window or
+// headless.
+//
+// Start, in order: the zero and one values; one running copy per user and
+// display (a second start raises the first and ends); the window with its
+// display and the hardware buttons' key list; the audio device at 22050 Hz
+// stereo; the platform object with the clock; the check that the display has
+// 16 or 32 bits; the movie, made by the factory and opened; the window shown.
+// The loop delivers every waiting message, then runs the movie's tick and
+// sleeps 1 ms (100 ms without a tick while the application is in the
+// background), until the window has closed. Exit, in order: the movie, the
+// platform object, the audio device, the zero and one values.
+#include <cstdint>
+
+#include "app/MovieView.h"
+#include "app/Options.h"
+
+namespace kestrel::app {
+
+// Runs the program with `options`, playing the movie `factory` makes.
+// Returns the exit code: 0 after a normal close (and when another copy
+// already runs or no window can be opened), 2 for input that cannot be used
+// (an input script, an output file), 1 when the factory makes no movie.
+int runShell(const Options& options, const MovieFactory& factory);
+
+// Whether the tick that just ran stepped a frame, from the movie's timing
+// fields: a step sets lastFrameTime to the tick's time. `lastFrameTimeBefore`
+// is lastFrameTime as it was before the tick.
+bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore);
+
+// The window title: the program file's name without folder and extension.
+std::string programTitle();
+
+} // namespace kestrel::app

@@ -1,0 +1,47 @@
+// kestrel: the player with its movie. Reads the command line, sets up what
+// the whole process shares (the data folder, diagnostics, the embedded
+// media), and runs the shell.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/MovieView.h"
+#include "app/Options.h"
+#include "app/Shell.h"
+#include "media/EmbeddedMedia.h"
+#include "platform/Alert.h"
+#include "platform/EmbeddedMedia.h"
+#include "platform/MediaOverride.h"
+#include "platform/Paths.h"
+
+int main(int argc, char** argv) {
+    using namespace kestrel;
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    std::string error;
+    const auto options = app::parseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "kestrel: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(app::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(app::versionText().c_str(), stdout);
+        return 0;
+    }
+
+    if (!options->dataDir.empty()) platform::setDataFolder(options->dataDir);
+    platform::setAlertEcho(options->debug);
+    if (options->media.empty()) {
+        platform::setEmbeddedMedia(media::embeddedMedia());
+    } else {
+        // As if the program carried no container: the file is read instead.
+        platform::setMediaFileOverride(options->media);
+    }
+    return app::runShell(*options, app::makeMovie);
+}

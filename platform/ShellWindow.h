@@ -1,0 +1,69 @@
+#pragma once
+// What the two shells' windows share: the message queue with posted messages
+// before input and a paint of the invalid area last, the synchronous paint of
+// update(), and the screen memory that beginDraw hands out as the frame
+// buffer. A shell adds where input comes from and how the screen is shown.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/Window.h"
+#include "platform/WindowMessage.h"
+
+namespace kestrel::platform {
+
+class ShellWindow : public Window {
+  public:
+    using Procedure = std::function<void(const WindowMessage&)>;
+
+    // A screen of kScreenWidth x kScreenHeight pixels in `displayFormat`
+    // (kDisplayFormat565 or kDisplayFormat32), all black.
+    explicit ShellWindow(int32_t displayFormat);
+
+    // The window procedure that update() sends its paint to.
+    void setProcedure(Procedure procedure) { procedure_ = std::move(procedure); }
+    // Told at the end of every frame entry (frameEntered).
+    void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
+
+    // Removes the next message: posted ones first, then the device's input,
+    // then a paint of the invalid area. False when none is waiting.
+    bool peekMessage(WindowMessage& message);
+    void postMessage(const WindowMessage& message) { queue_.push_back(message); }
+    // Posts the message that ends the loop with `exitCode`.
+    void postQuit(int32_t exitCode);
+
+    // The window services.
+    void postClose() override;
+    void invalidate(const PixelRect& rect) override;
+    void update() override;
+    int32_t displayFormat() const override { return screen_.format; }
+    FrameBuffer beginDraw() override { return screen_; }
+    void endDraw(const PixelRect& changed) override;
+    void frameEntered() override;
+
+    // The screen as last presented: top row first, xPitch = bytes per pixel.
+    const FrameBuffer& screen() const { return screen_; }
+
+    // Makes the window visible, brings it to the front, and waits between two
+    // rounds of the message loop.
+    virtual void show() = 0;
+    virtual void raise() = 0;
+    virtual void sleepMs(int32_t ms) = 0;
+
+  protected:
+    // Moves the device's waiting input into the queue.
+    virtual void pumpInput() = 0;
+    // Shows the screen memory after `changed` was drawn.
+    virtual void showScreen(const PixelRect& changed) = 0;
+
+  private:
+    std::vector<uint8_t> pixels_;
+    FrameBuffer screen_;
+    std::deque<WindowMessage> queue_;
+    PixelRect invalid_;
+    Procedure procedure_;
+    std::function<void()> frameObserver_;
+};
+
+} // namespace kestrel::platform

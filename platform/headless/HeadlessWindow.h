@@ -1,0 +1,45 @@
+#pragma once
+// The headless shell's window: no display. The screen lives in memory (for
+// screenshots), input comes from a timed script on the virtual clock, message
+// boxes are written to stderr and answered as told, and the loop's sleep lets
+// virtual time pass instead of waiting.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ShellWindow.h"
+#include "platform/headless/InputScript.h"
+#include "platform/headless/VirtualClock.h"
+
+namespace kestrel::platform {
+
+class HeadlessWindow final : public ShellWindow {
+  public:
+    // `stepMs`: virtual milliseconds per loop round; `answer`: what Yes/No
+    // message boxes answer. The clock must outlive the window.
+    HeadlessWindow(int32_t displayFormat, VirtualClock& clock, int32_t stepMs, InputScript input,
+                   MessageBoxAnswer answer);
+
+    MessageBoxAnswer messageBox(std::string_view caption, std::string_view text, MessageBoxButtons buttons) override;
+    void show() override {}
+    void raise() override {}
+    // One round's sleep (1 ms) lets `stepMs` virtual milliseconds pass; longer
+    // sleeps as many rounds' worth.
+    void sleepMs(int32_t ms) override { clock_.advanceMs(ms * stepMs_); }
+
+    // The texts of the message boxes shown so far, "caption: text".
+    const std::vector<std::string>& messageBoxes() const { return messageBoxes_; }
+
+  protected:
+    void pumpInput() override;
+    void showScreen(const PixelRect&) override {}
+
+  private:
+    VirtualClock& clock_;
+    int32_t stepMs_;
+    InputScript input_;
+    MessageBoxAnswer answer_;
+    std::vector<std::string> messageBoxes_;
+};
+
+} // namespace kestrel::platform

@@ -1,0 +1,279 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/sdl/SdlKeys.h"
+
+namespace kestrel::platform {
+
+namespace {
+
+constexpr PixelRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+
+// Room left for the window's title bar and frame when the default scale is
+// chosen from the desktop's usable height.
+constexpr int32_t kDecorationAllowance = 64;
+
+bool isLetter(const DesktopKey& key) { return key.plainChar >= 'a' && key.plainChar <= 'z'; }
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, std::string& error) {
+    auto w = std::make_unique<SdlWindow>(Token{}, options.displayFormat);
+    // The pen is the mouse or the first finger; neither should pretend to be the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->videoStarted_ = true;
+
+    int32_t scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{};
+        scale =
+            SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
+    }
+    w->scale_ = scale;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kScreenWidth * scale, kScreenHeight * scale, flags);
+    if (w->window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (w->renderer_ == nullptr) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (w->renderer_ == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    const Uint32 format = options.displayFormat == kDisplayFormat32 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565;
+    w->texture_ = SDL_CreateTexture(w->renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (w->texture_ == nullptr) {
+        error = std::string("cannot make the screen texture: ") + SDL_GetError();
+        return nullptr;
+    }
+    // The alpha byte of 32-bit pixels is not shown.
+    SDL_SetTextureBlendMode(w->texture_, SDL_BLENDMODE_NONE);
+    w->showScreen(kWholeScreen);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+MessageBoxAnswer SdlWindow::messageBox(std::string_view caption, std::string_view text, MessageBoxButtons buttons) {
+    const std::string title(caption);
+    std::string message;
+    for (const char c : text)
+        if (c != '\r') message += c;
+    SDL_MessageBoxButtonData okButton{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                                      0, "OK"};
+    SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+                                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No"}};
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_;
+    data.title = title.c_str();
+    data.message = message.c_str();
+    if (buttons == MessageBoxButtons::Ok) {
+        data.numbuttons = 1;
+        data.buttons = &okButton;
+    } else {
+        data.numbuttons = 2;
+        data.buttons = yesNo;
+    }
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        // No way to ask: say so on stderr and take the safe answer.
+        SDL_Log("%s: %s", title.c_str(), message.c_str());
+        pressed = buttons == MessageBoxButtons::Ok ? 0 : 2;
+    }
+    if (buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
+    return pressed == 1 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+}
+
+void SdlWindow::show() {
+    SDL_ShowWindow(window_);
+    render();
+}
+
+void SdlWindow::raise() {
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+
+void SdlWindow::pumpInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        translate(event);
+}
+
+void SdlWindow::postPen(MessageKind kind, int32_t windowX, int32_t windowY) {
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    WindowMessage m;
+    m.kind = kind;
+    windowToScreen(screenViewport(ww, wh), windowX, windowY, m.x, m.y);
+    postMessage(m);
+}
+
+void SdlWindow::translate(const SDL_Event& event) {
+    WindowMessage m;
+    switch (event.type) {
+    case SDL_QUIT:
+        // The window's close button (and an interrupt from the terminal) is the quit button.
+        m.kind = MessageKind::QuitButton;
+        postMessage(m);
+        break;
+    case SDL_APP_LOWMEMORY:
+        m.kind = MessageKind::LowMemory;
+        postMessage(m);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!focused_) {
+                focused_ = true;
+                m.kind = MessageKind::SetFocus;
+                postMessage(m);
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (focused_) {
+                focused_ = false;
+                m.kind = MessageKind::KillFocus;
+                postMessage(m);
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Show what the screen holds now (bars included) and have the
+            // stage presented again.
+            render();
+            invalidate(kWholeScreen);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keymod mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
+        if (event.key.keysym.sym == SDLK_q && (mods & KMOD_CTRL) != 0) {
+            if (event.key.repeat == 0) {
+                m.kind = MessageKind::QuitButton;
+                postMessage(m);
+            }
+            break;
+        }
+        const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
+        if (key == nullptr) break;
+        m.kind = MessageKind::KeyDown;
+        m.key = key->virtualKey;
+        m.extended = key->extended;
+        postMessage(m);
+        // The character the key types, as the device's keyboard layer makes
+        // it; combinations with Ctrl or Alt type none.
+        if ((mods & (KMOD_CTRL | KMOD_ALT)) == 0) {
+            bool shift = (mods & KMOD_SHIFT) != 0;
+            if (isLetter(*key) && (mods & KMOD_CAPS) != 0) shift = !shift;
+            if (const uint8_t c = typedChar(*key, shift); c != 0) {
+                m.kind = MessageKind::Char;
+                m.key = c;
+                postMessage(m);
+            }
+        }
+        break;
+    }
+    case SDL_KEYUP: {
+        const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
+        if (key == nullptr) break;
+        m.kind = MessageKind::KeyUp;
+        m.key = key->virtualKey;
+        m.extended = key->extended;
+        postMessage(m);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID) postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            postPen(event.type == SDL_MOUSEBUTTONDOWN ? MessageKind::PenDown : MessageKind::PenUp, event.button.x,
+                    event.button.y);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const int64_t finger = static_cast<int64_t>(event.tfinger.fingerId);
+        if (event.type == SDL_FINGERDOWN && fingerId_ == -1) fingerId_ = finger;
+        if (finger != fingerId_) break;
+        int ww = 0;
+        int wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const auto wx = static_cast<int32_t>(event.tfinger.x * static_cast<float>(ww));
+        const auto wy = static_cast<int32_t>(event.tfinger.y * static_cast<float>(wh));
+        if (event.type == SDL_FINGERDOWN) {
+            postPen(MessageKind::PenDown, wx, wy);
+        } else if (event.type == SDL_FINGERMOTION) {
+            postPen(MessageKind::PenMove, wx, wy);
+        } else {
+            postPen(MessageKind::PenUp, wx, wy);
+            fingerId_ = -1;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlWindow::showScreen(const PixelRect& changed) {
+    // A locked texture's memory is write-only, so the screen memory stays the
+    // truth and the changed rows are copied into the texture.
+    const SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &area, &locked, &pitch) == 0) {
+        const FrameBuffer& s = screen();
+        const size_t rowBytes = static_cast<size_t>(area.w * s.xPitchBytes);
+        for (int32_t y = 0; y < area.h; ++y) {
+            std::memcpy(static_cast<uint8_t*>(locked) + static_cast<ptrdiff_t>(y) * pitch,
+                        s.pixels + static_cast<ptrdiff_t>(changed.top + y) * s.yPitchBytes +
+                            static_cast<ptrdiff_t>(changed.left) * s.xPitchBytes,
+                        rowBytes);
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    render();
+}
+
+void SdlWindow::render() {
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Viewport v = screenViewport(ow, oh);
+    const SDL_Rect target{v.x, v.y, v.width, v.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    ++framesShown_;
+}
+
+} // namespace kestrel::platform

@@ -1,0 +1,74 @@
+#pragma once
+// The desktop shell's window, with SDL2: the emulated screen scaled by a
+// whole factor with nearest-neighbour pixels (letterboxed in a window of
+// another size), shown through a streaming texture that is updated from the
+// screen memory after each present; mouse, touch and keyboard events turned
+// into the device's pen messages, virtual keys and characters; focus,
+// low-memory and quit events; SDL message boxes.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ScreenScaling.h"
+#include "platform/ShellWindow.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace kestrel::platform {
+
+struct SdlWindowOptions {
+    std::string title;
+    int32_t scale = 0; // 0: the largest whole factor that fits the desktop
+    bool fullscreen = false;
+    int32_t displayFormat = kDisplayFormat565;
+};
+
+class SdlWindow final : public ShellWindow {
+  public:
+    // Opens the window, hidden until show(). Null with the reason in `error`
+    // when SDL has no display or the window cannot be made.
+    static std::unique_ptr<SdlWindow> create(const SdlWindowOptions& options, std::string& error);
+    ~SdlWindow() override;
+
+    MessageBoxAnswer messageBox(std::string_view caption, std::string_view text, MessageBoxButtons buttons) override;
+    void show() override;
+    void raise() override;
+    void sleepMs(int32_t ms) override;
+
+    // Whole frames shown since the window opened.
+    uint64_t framesShown() const { return framesShown_; }
+    // The scale factor the window was opened with.
+    int32_t scale() const { return scale_; }
+
+  protected:
+    void pumpInput() override;
+    void showScreen(const PixelRect& changed) override;
+
+  private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+  public:
+    // Made only by create().
+    SdlWindow(Token, int32_t displayFormat) : ShellWindow(displayFormat) {}
+
+  private:
+    void translate(const SDL_Event& event);
+    void postPen(MessageKind kind, int32_t windowX, int32_t windowY);
+    void render();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool videoStarted_ = false;
+    bool focused_ = true;   // the window is made active, as the device's is
+    int64_t fingerId_ = -1; // the finger that acts as the pen, -1 for none
+    int32_t scale_ = 1;
+    uint64_t framesShown_ = 0;
+};
+
+} // namespace kestrel::platform
