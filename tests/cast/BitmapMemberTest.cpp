@@ -1,0 +1,341 @@
+// Bitmap members: loading with alpha blocks and 16-bit conversion, their
+// properties, unloading, and the purge of least recently used members.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CastTestSupport.h"
+#include "cast/BitmapMember.h"
+#include "cast/ImageValueHooks.h"
+#include "graphics/PixelBuffer.h"
+#include "graphics/PixelFormat.h"
+
+namespace kestrel::cast {
+namespace {
+
+using namespace testing;
+using graphics::colourAt;
+using graphics::Image;
+using values::Datum;
+namespace sym = values::sym;
+
+uint32_t orange(int32_t, int32_t) { return 0xF08020; }
+uint32_t gradient(int32_t x, int32_t y) { return static_cast<uint32_t>(x * 8) << 16 | static_cast<uint32_t>(y * 8); }
+
+// A 1-bit mask whose left half is hidden (bit 1).
+Bytes leftHalfHidden(int32_t width, int32_t height) {
+    const int32_t stride = bmpStride(width, 1);
+    Bytes rows(static_cast<size_t>(stride * height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width / 2; ++x)
+            rows[static_cast<size_t>(y * stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return makeBmp({width, height, 1, 0, 40, 0, {0x000000, 0xFFFFFF}, {}, rows});
+}
+
+// An 8-bit grey mask whose raw value at (x, y) is 16 * x (rows bottom-up).
+Bytes greyRamp(int32_t width, int32_t height) {
+    std::vector<uint32_t> greys;
+    for (uint32_t i = 0; i < 256; ++i)
+        greys.push_back(i * 0x010101u);
+    const int32_t stride = bmpStride(width, 8);
+    Bytes rows(static_cast<size_t>(stride * height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            rows[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(16 * x);
+    return makeBmp({width, height, 8, 0, 40, 0, greys, {}, rows});
+}
+
+Bytes bmp32(int32_t width, int32_t height, uint32_t colour) {
+    Bytes rows;
+    for (int32_t i = 0; i < width * height; ++i)
+        for (int b = 0; b < 4; ++b)
+            rows.push_back(static_cast<uint8_t>(colour >> (8 * b)));
+    return makeBmp({width, height, 32, 0, 40, 0, {}, {}, rows});
+}
+
+Bytes bmp565(int32_t width, int32_t height) {
+    const int32_t stride = bmpStride(width, 16);
+    Bytes rows(static_cast<size_t>(stride * height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto v = static_cast<uint16_t>(((x & 31) << 11) | ((y & 63) << 5));
+            rows[static_cast<size_t>(y * stride + 2 * x)] = static_cast<uint8_t>(v);
+            rows[static_cast<size_t>(y * stride + 2 * x + 1)] = static_cast<uint8_t>(v >> 8);
+        }
+    return makeBmp({width, height, 16, 3, 40, 0, {}, {0xF800, 0x07E0, 0x001F}, rows});
+}
+
+struct BitmapDef {
+    int32_t width = 16, height = 16, depth = 16;
+    bool useAlpha = false;
+    Extent picture{};
+    Extent alpha{};
+    bool decoder = false;
+    const char* fileName = "";
+};
+
+Datum makeBitmap(int32_t number, const BitmapDef& d) {
+    return Datum(new BitmapMember(number, 1, d.width, d.height, d.depth, 3, 4, d.useAlpha, 1, "", d.fileName,
+                                  d.picture.offset, d.picture.packedSize, d.picture.unpackedSize, d.alpha.packedSize,
+                                  d.alpha.unpackedSize, d.decoder),
+                 values::adoptRef);
+}
+
+BitmapMember& bitmapOf(const Datum& d) { return *static_cast<BitmapMember*>(d.object()); }
+
+class BitmapMemberTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        jpeg_ = builder_.add(makeJpeg(16, 16, orange), false);
+        jpegMask1_ = builder_.add(leftHalfHidden(16, 16), true);
+        jpeg2_ = builder_.add(makeJpeg(16, 16, gradient), false);
+        jpegMask8_ = builder_.add(greyRamp(16, 16), false);
+        jpeg3_ = builder_.add(makeJpeg(16, 16, orange), false);
+        jpeg3Mask1_ = builder_.add(leftHalfHidden(16, 16), false);
+        picture32_ = builder_.add(bmp32(16, 16, 0x00336699), true);
+        mask8_ = builder_.add(greyRamp(16, 16), true);
+        picture565_ = builder_.add(bmp565(40, 30), true);
+        plainJpeg_ = builder_.add(makeJpeg(8, 8, orange), false);
+        host_.openBytes(builder_.build());
+    }
+
+    ContainerBuilder builder_;
+    Extent jpeg_, jpegMask1_, jpeg2_, jpegMask8_, jpeg3_, jpeg3Mask1_, picture32_, mask8_, picture565_, plainJpeg_;
+    FakeHost host_;
+};
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST_F(BitmapMemberTest, JpegWithAOneBitMaskShowsWhereTheMaskHides) {
+    for (bool use565 : {true, false}) {
+        SCOPED_TRACE(use565);
+        host_.use565Flag = use565;
+        const Datum member = makeBitmap(1, {16, 16, 16, false, jpeg_, jpegMask1_, true});
+        ASSERT_TRUE(bitmapOf(member).load());
+        const Image* image = bitmapOf(member).image();
+        EXPECT_EQ(image->format(), use565 ? graphics::kFormat565 : graphics::kFormat555);
+        EXPECT_EQ(bitmapOf(member).depth(), 16);
+        for (int32_t y : {0, 7, 15}) {
+            EXPECT_EQ(colourAt(*image, 2, y), 0xFFFFFFFFu);
+            EXPECT_TRUE(near(colourAt(*image, 12, y), 0xF08020, 12)) << std::hex << colourAt(*image, 12, y);
+        }
+    }
+}
+
+TEST_F(BitmapMemberTest, Depth16FromA24BitJpegEndsInTheMovieLayout) {
+    for (bool use565 : {true, false}) {
+        host_.use565Flag = use565;
+        const Datum member = makeBitmap(1, {8, 8, 16, false, plainJpeg_, {}, true});
+        ASSERT_TRUE(bitmapOf(member).load());
+        EXPECT_EQ(bitmapOf(member).image()->format(), use565 ? graphics::kFormat565 : graphics::kFormat555);
+        EXPECT_TRUE(near(colourAt(*bitmapOf(member).image(), 4, 4), 0xF08020, 12));
+    }
+    // Another depth keeps the decoder's 24 bits.
+    const Datum deep = makeBitmap(2, {8, 8, 24, false, plainJpeg_, {}, true});
+    ASSERT_TRUE(bitmapOf(deep).load());
+    EXPECT_EQ(bitmapOf(deep).depth(), 24);
+}
+
+TEST_F(BitmapMemberTest, ThirtyTwoBitsWithAnAlphaBlock) {
+    // A 32-bit picture takes the mask's levels as 255 - value.
+    const Datum member = makeBitmap(1, {16, 16, 32, true, picture32_, mask8_});
+    ASSERT_TRUE(bitmapOf(member).load());
+    const Image* image = bitmapOf(member).image();
+    EXPECT_EQ(image->depth(), 32);
+    EXPECT_TRUE(image->useAlpha());
+    for (int32_t x : {0, 5, 15})
+        EXPECT_EQ(colourAt(*image, x, 9), (static_cast<uint32_t>(255 - 16 * x) << 24) | 0x336699u);
+
+    // A JPEG gets its colours and the 8-bit mask's levels through ink 52.
+    const Datum jpeg = makeBitmap(2, {16, 16, 32, true, jpeg2_, jpegMask8_, true});
+    ASSERT_TRUE(bitmapOf(jpeg).load());
+    const Image* combined = bitmapOf(jpeg).image();
+    EXPECT_EQ(combined->depth(), 32);
+    EXPECT_TRUE(combined->useAlpha());
+    for (int32_t x : {1, 8, 14}) {
+        const uint32_t c = colourAt(*combined, x, 6);
+        EXPECT_EQ(c >> 24, static_cast<uint32_t>(255 - 16 * x));
+        EXPECT_TRUE(near(c, gradient(x, 6), 12)) << std::hex << c;
+    }
+
+    // A 1-bit mask on a JPEG: hidden pixels transparent, shown ones opaque.
+    const Datum keyed = makeBitmap(3, {16, 16, 32, true, jpeg3_, jpeg3Mask1_, true});
+    ASSERT_TRUE(bitmapOf(keyed).load());
+    EXPECT_EQ(colourAt(*bitmapOf(keyed).image(), 3, 3) >> 24, 0u);
+    EXPECT_EQ(colourAt(*bitmapOf(keyed).image(), 12, 3) >> 24, 255u);
+}
+
+TEST_F(BitmapMemberTest, SixteenBitBmpFromAZlibBlock) {
+    const Datum member = makeBitmap(1, {1, 1, 16, false, picture565_, {}});
+    ASSERT_TRUE(bitmapOf(member).load());
+    EXPECT_EQ(bitmapOf(member).image()->format(), graphics::kFormat565);
+    EXPECT_EQ(member.getProp(sym::kWidth).toInteger(), 40);
+    EXPECT_EQ(member.getProp(sym::kHeight).toInteger(), 30);
+    EXPECT_EQ(member.getProp(sym::kDepth).toInteger(), 16);
+    EXPECT_EQ(member.getProp(sym::kUseAlpha).toInteger(), 0);
+}
+
+TEST_F(BitmapMemberTest, LoadingUnloadingAndTheSizeEstimate) {
+    const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    BitmapMember& bitmap = bitmapOf(member);
+    EXPECT_TRUE(member.getProp(sym::kUseAlpha).isVoid());
+    EXPECT_EQ(member.getProp(sym::kSize).toInteger(), static_cast<int32_t>(sizeof(BitmapMember)));
+    // The sprite's fetch records the use and never loads.
+    host_.tick = 1234;
+    EXPECT_EQ(bitmap.getImageForSprite(), nullptr);
+    EXPECT_EQ(bitmap.lastUse(), 1234);
+    EXPECT_FALSE(bitmap.loaded());
+
+    EXPECT_EQ(member.callv(sym::kPreload).toInteger(), 1);
+    EXPECT_EQ(bitmap.getImageForSprite(), bitmap.image());
+    const int64_t loadedSize = int64_t{sizeof(BitmapMember)} + 16 * 40 * 30 / 8 + int64_t{sizeof(Image)};
+    EXPECT_EQ(bitmap.memorySize(), loadedSize);
+
+    // The matte comes from the image value classes and is counted while cached.
+    imageValueHooks().createMatte = [](const Image& image, int32_t) {
+        return graphics::createImage(image.width(), image.height(), 1, 0, 0);
+    };
+    ASSERT_NE(bitmap.getMatte(), nullptr);
+    EXPECT_EQ(bitmap.getMatte(), bitmap.matte());
+    EXPECT_EQ(bitmap.memorySize(), loadedSize + 40 * 30 / 8 + int64_t{sizeof(Image)});
+    imageValueHooks() = {};
+
+    // A modified member is unloaded only by force.
+    member.setProp(sym::kModified, Datum(1));
+    EXPECT_EQ(member.callv(sym::kUnload).toInteger(), 1);
+    EXPECT_TRUE(bitmap.loaded());
+    EXPECT_TRUE(bitmap.unload(true));
+    EXPECT_FALSE(bitmap.loaded());
+    EXPECT_EQ(bitmap.matte(), nullptr);
+    EXPECT_EQ(bitmap.getMatte(), nullptr);
+}
+
+TEST_F(BitmapMemberTest, PropertySetsRefreshSpritesWhateverTheValue) {
+    const Datum member = makeBitmap(1, {16, 16, 32, true, picture32_, mask8_});
+    ASSERT_TRUE(bitmapOf(member).load());
+    size_t refreshes = host_.changed.size();
+    for (int32_t id : {sym::kRegPoint, sym::kImage, sym::kFilename, sym::kUseAlpha}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(member.setProp(id, Datum(id == sym::kUseAlpha ? 1 : 0)));
+        EXPECT_EQ(host_.changed.size(), ++refreshes);
+    }
+    EXPECT_EQ(bitmapOf(member).regX(), 3);
+    EXPECT_TRUE(bitmapOf(member).loaded());
+    EXPECT_TRUE(member.setProp(sym::kUseAlpha, Datum(0)));
+    EXPECT_FALSE(bitmapOf(member).image()->useAlpha());
+    EXPECT_EQ(member.getProp(sym::kUseAlpha).toInteger(), 0);
+}
+
+TEST_F(BitmapMemberTest, FileNamesReloadAtOnce) {
+    TempFolder folder;
+    const auto png = folder.write("picture.png", makePng(10, 6, orange));
+    const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    ASSERT_TRUE(bitmapOf(member).load());
+    member.setProp(sym::kModified, Datum(1));
+
+    // An unknown extension: unloaded, no image, registration point from the old size.
+    member.setProp(sym::kFilename, Datum("notes.txt"));
+    EXPECT_FALSE(bitmapOf(member).loaded());
+    EXPECT_FALSE(bitmapOf(member).modified());
+    EXPECT_EQ(bitmapOf(member).image(), nullptr);
+    EXPECT_EQ(bitmapOf(member).regX(), 20);
+    EXPECT_EQ(bitmapOf(member).regY(), 15);
+    EXPECT_EQ(std::string(member.getProp(sym::kFilename).toString().view()), "\"notes.txt\"");
+
+    member.setProp(sym::kFilename, Datum(png.c_str()));
+    EXPECT_TRUE(bitmapOf(member).loaded());
+    EXPECT_EQ(bitmapOf(member).width(), 10);
+    EXPECT_EQ(bitmapOf(member).regX(), 5);
+    EXPECT_EQ(bitmapOf(member).regY(), 3);
+    EXPECT_EQ(bitmapOf(member).image()->format(), graphics::kFormat565);
+
+    // Nothing downloads: a web address never loads.
+    member.setProp(sym::kFilename, Datum("http://example.invalid/picture.bmp"));
+    EXPECT_FALSE(bitmapOf(member).loaded());
+}
+
+TEST_F(BitmapMemberTest, ImageValuesGoThroughTheImageClasses) {
+    const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    EXPECT_TRUE(member.getProp(sym::kImage).isVoid());
+    // Stand-ins for the image classes: the member itself as the value, and a
+    // picture to hand over.
+    auto picture = graphics::createImage(6, 4, 32, 1, 0);
+    const Image* given = picture.get();
+    imageValueHooks().memberImage = [](Member& m) { return Datum(&m, values::shareRef); };
+    imageValueHooks().imageOf = [given](const Datum& value) { return value.isInteger() ? given : nullptr; };
+    host_.tick = 77;
+    EXPECT_EQ(member.getProp(sym::kImage).object(), member.object());
+    EXPECT_TRUE(bitmapOf(member).loaded());
+    EXPECT_EQ(bitmapOf(member).lastUse(), 77);
+
+    EXPECT_TRUE(member.setProp(sym::kImage, Datum(1)));
+    imageValueHooks() = {};
+    BitmapMember& bitmap = bitmapOf(member);
+    EXPECT_NE(bitmap.image(), given);
+    EXPECT_EQ(bitmap.width(), 6);
+    EXPECT_EQ(bitmap.depth(), 32);
+    EXPECT_TRUE(bitmap.useAlpha());
+    EXPECT_EQ(bitmap.regX(), 3);
+    EXPECT_EQ(bitmap.regY(), 2);
+    EXPECT_TRUE(bitmap.modified());
+    EXPECT_TRUE(bitmap.fileName().isEmpty());
+    EXPECT_TRUE(bitmap.unload(false));
+    EXPECT_TRUE(bitmap.loaded());
+}
+
+TEST_F(BitmapMemberTest, PurgeUnloadsLeastRecentlyUsedFirstAndKeepsModified) {
+    std::vector<Datum> members;
+    // Use times: member 1 at 30, 2 at 10, 3 at 20, 4 at 5 but modified, 5 at 20.
+    const int32_t uses[] = {30, 10, 20, 5, 20};
+    for (int32_t i = 0; i < 5; ++i) {
+        members.push_back(makeBitmap(i + 1, {40, 30, 16, false, picture565_}));
+        ASSERT_TRUE(host_.table.addMember(members.back()));
+        ASSERT_TRUE(bitmapOf(members.back()).load());
+        host_.tick = uses[i];
+        touchMember(bitmapOf(members.back()));
+    }
+    bitmapOf(members[3]).setProp(sym::kModified, Datum(1));
+    auto loaded = [&] {
+        std::string s;
+        for (const Datum& m : members)
+            s += bitmapOf(m).loaded() ? '1' : '0';
+        return s;
+    };
+    const int64_t each = bitmapOf(members[0]).memorySize();
+    purgeMembers(0);
+    EXPECT_EQ(loaded(), "11111");
+    purgeMembers(1);
+    EXPECT_EQ(loaded(), "10111");
+    // Equal stamps: the first in table order goes first.
+    purgeMembers(each);
+    EXPECT_EQ(loaded(), "10011");
+    purgeMembers(each + 1);
+    EXPECT_EQ(loaded(), "00010");
+    purgeMembers(1000000);
+    EXPECT_EQ(loaded(), "00010");
+}
+
+TEST_F(BitmapMemberTest, RunningOutOfPictureMemoryPurgesAndRetries) {
+    const Datum old = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    ASSERT_TRUE(host_.table.addMember(old));
+    ASSERT_TRUE(bitmapOf(old).load());
+    const Datum fresh = makeBitmap(2, {40, 30, 16, false, picture565_, {}});
+    ASSERT_TRUE(host_.table.addMember(fresh));
+    // Room for the inflated block but not for the new picture beside it.
+    graphics::setPixelMemoryLimit(graphics::pixelMemoryInUse() + 2600);
+    EXPECT_TRUE(bitmapOf(fresh).load());
+    EXPECT_FALSE(bitmapOf(old).loaded());
+    // With nothing left to purge, the load fails.
+    graphics::setPixelMemoryLimit(graphics::pixelMemoryInUse() + 100);
+    bitmapOf(fresh).setProp(sym::kModified, Datum(1));
+    EXPECT_FALSE(bitmapOf(old).load());
+    graphics::setPixelMemoryLimit(SIZE_MAX);
+}
+
+} // namespace
+} // namespace kestrel::cast

@@ -1,0 +1,127 @@
+// JPEG, PNG and GIF pictures through the decoder, and image files by name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CastTestSupport.h"
+#include "cast/ImageDecoder.h"
+#include "cast/ImageLoading.h"
+
+namespace kestrel::cast {
+namespace {
+
+using namespace testing;
+using graphics::colourAt;
+
+// Flat 8 x 8 blocks, so that JPEG keeps their colours closely.
+uint32_t blocks(int32_t x, int32_t y) {
+    static const uint32_t colours[] = {0xE02020, 0x20C040, 0x3050E0, 0xF0F0F0};
+    return colours[(x / 8 + 2 * (y / 8)) % 4];
+}
+uint32_t withAlpha(int32_t x, int32_t) { return x == 0 ? 0x00FF0000u : 0xFF0000FFu; }
+int32_t indexPattern(int32_t x, int32_t y) { return (x + 3 * y) % 4; }
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST(ImageDecoder, JpegBecomesA24BitPictureOfItsSize) {
+    const auto image = decodePicture(makeJpeg(24, 16, blocks));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth(), 24);
+    EXPECT_EQ(image->width(), 24);
+    EXPECT_EQ(image->height(), 16);
+    // Lossy: block centres within a few levels.
+    for (int32_t y = 3; y < 16; y += 8)
+        for (int32_t x = 3; x < 24; x += 8)
+            EXPECT_TRUE(near(colourAt(*image, x, y), blocks(x, y), 6))
+                << x << "," << y << std::hex << " " << colourAt(*image, x, y);
+}
+
+TEST(ImageDecoder, PngColoursExactlyAndTransparencyOverWhite) {
+    const auto image = decodePicture(makePng(5, 3, blocks));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth(), 24);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(colourAt(*image, x, y), 0xFF000000 | blocks(x, y));
+    const auto alpha = decodePicture(makePng(2, 2, withAlpha, true));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(colourAt(*alpha, 0, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(colourAt(*alpha, 1, 1), 0xFF0000FFu);
+}
+
+TEST(ImageDecoder, GifColoursTransparencyAndInterlace) {
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        const auto image = decodePicture(makeGif(7, 19, palette, indexPattern, 2, interlaced));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->depth(), 24);
+        EXPECT_EQ(image->width(), 7);
+        EXPECT_EQ(image->height(), 19);
+        for (int32_t y = 0; y < 19; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                const int32_t index = indexPattern(x, y);
+                const uint32_t expected = index == 2 ? 0xFFFFFF : palette[static_cast<size_t>(index)];
+                ASSERT_EQ(colourAt(*image, x, y), 0xFF000000 | expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(ImageDecoder, DamagedAndOversizedPicturesAreRefused) {
+    const Bytes jpeg = makeJpeg(16, 16, blocks);
+    const Bytes png = makePng(16, 16, blocks);
+    const Bytes gif = makeGif(16, 16, {0, 0xFFFFFF}, indexPattern);
+    uint32_t (*white)(int32_t, int32_t) = [](int32_t, int32_t) { return 0xFFFFFFu; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"JPEG cut in its headers", Bytes(jpeg.begin(), jpeg.begin() + 100)},
+        {"PNG cut in its data", Bytes(png.begin(), png.begin() + static_cast<long>(png.size()) - 20)},
+        {"GIF cut in its data", Bytes(gif.begin(), gif.begin() + static_cast<long>(gif.size()) - 8)},
+        {"PNG wider than 4096", makePng(4097, 1, white)},
+        {"GIF taller than 4096", makeGif(1, 4097, {0, 0xFFFFFF}, indexPattern)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        EXPECT_EQ(decodePicture(c.bytes, &reason), nullptr);
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+TEST(ImageLoading, FilesByTheirExtension) {
+    TempFolder folder;
+    BmpSpec bmp{2, 2, 24, 0, 40, 0, {}, {}, Bytes(16, 0x40)};
+    const Bytes png = makePng(3, 2, blocks);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"picture.BMP", makeBmp(bmp), true}, {"picture.Jpg", makeJpeg(8, 8, blocks), true},
+        {"picture.png", png, true},          {"picture.gif", makeGif(4, 4, {0, 0xFF}, indexPattern), true},
+        {"picture.tga", png, false},         {"picture.bmp.png", png, false},
+        {"no-extension", png, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.write(c.name, c.bytes);
+        EXPECT_EQ(loadImageFile(path.string()) != nullptr, c.loads);
+    }
+    // A name that says BMP is read as BMP, whatever is inside.
+    EXPECT_EQ(loadImageFile(folder.write("holds-png.bmp", png).string()), nullptr);
+    EXPECT_EQ(loadImageFile((folder.path() / "absent.png").string()), nullptr);
+}
+
+} // namespace
+} // namespace kestrel::cast
