@@ -6,6 +6,7 @@
 #include "cast/BitmapMember.h"
 #include "cast/SoundMember.h"
 #include "cast/TextMember.h"
+#include "graphics/PixelFormat.h"
 #include "media/EmbeddedMedia.h"
 #include "platform/EmbeddedMedia.h"
 #include "platform/headless/RecordingWaveOutput.h"
