@@ -112,9 +112,10 @@ TEST_F(KmvtoolBadFiles, MissingFileAndBadUsage) {
     EXPECT_EQ(run({"list"}).code, 2);
     EXPECT_EQ(run({"frobnicate"}).code, 2);
     EXPECT_EQ(run({"check", "a", "--bogus"}).code, 2);
-    const CommandRun probe = run({"probe", "x"});
+    const CommandRun probe = run({"probe", (folder_ / "nothing.png").string()});
     EXPECT_EQ(probe.code, 1);
-    EXPECT_NE(probe.err.find("not available yet"), std::string::npos);
+    EXPECT_NE(probe.err.find("no such file"), std::string::npos) << probe.err;
+    EXPECT_EQ(run({"probe"}).code, 2);
     const CommandRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("sheet FILE OUT.png"), std::string::npos);

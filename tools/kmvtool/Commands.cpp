@@ -7,6 +7,7 @@
 #include "tools/kmvtool/ContainerReader.h"
 #include "tools/kmvtool/JpegCodec.h"
 #include "tools/kmvtool/MediaBuilder.h"
+#include "tools/kmvtool/ProbeRunner.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,9 @@ constexpr const char* kUsage =
     "                               cast list says; exit 1 with a message otherwise\n"
     "  extract FILE DIR [--cast LIST]  every block as a file (.bmp, .jpg, .wav, .ogg) in DIR\n"
     "  sheet FILE OUT.png [--cast LIST] [--scale N]  every picture on one labelled contact sheet\n"
-    "  probe FILE                   not available yet\n"
+    "  probe FILE                   load one picture (.bmp .jpg .png .gif) or sound (.wav .ogg .oga)\n"
+    "                               with the player's readers; one line: its size and depth, or its\n"
+    "                               format, frames and length in the device format; exit 1 if it fails\n"
     "  --help                       this text\n"
     "\n"
     "Without --cast the cast list of the game's media folder is used when it exists;\n"
@@ -340,10 +343,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (args.empty()) return err << kUsage, 2;
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return out << kUsage, 0;
-    if (command == "probe") {
-        err << "kmvtool probe: not available yet: it needs the player's container reader\n";
-        return 1;
-    }
+    if (command == "probe") return runProbeProgram({args.begin() + 1, args.end()}, out, err);
     struct Entry {
         const char* name;
         int (*run)(const Options&, std::ostream&, std::ostream&, const std::string&);

@@ -1,0 +1,124 @@
+#include "tools/kmvtool/Probe.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "cast/ImageLoading.h"
+#include "cast/MappedFile.h"
+#include "platform/WaveOutput.h"
+#include "sound/OutputFormat.h"
+#include "sound/SoundDecoder.h"
+#include "sound/WavParser.h"
+
+namespace kestrel::kmvtool {
+
+namespace {
+
+// The format the player's audio device opens on a device that offers every
+// 8-bit format, as it is asked for at start.
+constexpr uint32_t kRequestedRate = 22050;
+
+struct SourceFormat {
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    uint32_t bits = 0;
+    uint64_t frames = 0;
+};
+
+uint32_t little(std::span<const uint8_t> b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+}
+
+std::optional<SourceFormat> describeWav(std::span<const uint8_t> bytes) {
+    const sound::WavChunks chunks = sound::findWavChunks(bytes);
+    if (!chunks.format || !chunks.samples) return std::nullopt;
+    const auto format = sound::readWaveFormat(*chunks.format);
+    if (!format || format->blockAlign == 0) return std::nullopt;
+    SourceFormat s{format->channels, format->samplesPerSec, format->bitsPerSample, 0};
+    const uint64_t blocks = chunks.samples->size() / format->blockAlign;
+    const bool adpcm =
+        format->formatTag == platform::kWaveFormatAdpcm || format->formatTag == platform::kWaveFormatImaAdpcm;
+    // ADPCM blocks hold a fixed number of frames, given after the extra size.
+    if (adpcm && chunks.format->size() >= 20)
+        s.frames = blocks * little(*chunks.format, 18, 2);
+    else
+        s.frames = blocks;
+    return s;
+}
+
+// An Ogg Vorbis stream: channels and rate from the identification header,
+// frames from the granule position of the last page.
+std::optional<SourceFormat> describeOgg(std::span<const uint8_t> bytes) {
+    constexpr size_t kPageHeader = 27;
+    if (bytes.size() < kPageHeader + 1 || std::memcmp(bytes.data(), "OggS", 4) != 0) return std::nullopt;
+    const size_t segments = bytes[26];
+    const size_t packet = kPageHeader + segments;
+    if (packet + 16 > bytes.size() || bytes[packet] != 1 || std::memcmp(&bytes[packet + 1], "vorbis", 6) != 0)
+        return std::nullopt;
+    SourceFormat s{bytes[packet + 11], little(bytes, packet + 12, 4), 16, 0};
+    for (size_t at = bytes.size() - kPageHeader; at > 0; --at) {
+        if (std::memcmp(&bytes[at], "OggS", 4) != 0) continue;
+        const uint64_t granule =
+            static_cast<uint64_t>(little(bytes, at + 6, 4)) | static_cast<uint64_t>(little(bytes, at + 10, 4)) << 32;
+        if (granule == UINT64_MAX) continue;
+        s.frames = granule;
+        break;
+    }
+    return s;
+}
+
+std::string lowerExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+int probeSound(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
+    const cast::MappedFile file(path.string());
+    if (!file.isOpen()) return err << "kmvtool probe: " << path.string() << ": cannot be read\n", 1;
+    const auto device = sound::chooseOutputFormat(platform::kAllFormats8Bit, kRequestedRate, true);
+    if (!device) return err << "kmvtool probe: no device format\n", 1;
+    const sound::SoundHandle decoded = sound::parseSound(file.bytes(), *device);
+    if (!decoded) return err << "kmvtool probe: " << path.string() << ": does not decode as a sound\n", 1;
+    const auto source = sound::isRiffWave(file.bytes()) ? describeWav(file.bytes()) : describeOgg(file.bytes());
+    if (!source) return err << "kmvtool probe: " << path.string() << ": no readable format header\n", 1;
+    out << "sound channels=" << source->channels << " rate=" << source->rate << " bits=" << source->bits
+        << " frames=" << source->frames << " device-frames=" << decoded->sizeBytes() / device->channels
+        << " device-rate=" << device->samplesPerSec << " device-channels=" << device->channels << "\n";
+    return 0;
+}
+
+int probePicture(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
+    std::string reason;
+    const auto image = cast::loadImageFile(path.string(), &reason);
+    if (image == nullptr) return err << "kmvtool probe: " << path.string() << ": " << reason << "\n", 1;
+    out << "picture width=" << image->width() << " height=" << image->height() << " depth=" << image->depth() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1) return err << "kmvtool probe: expected one FILE\n", 2;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(args[0], ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec))
+        return err << "kmvtool probe: " << args[0] << ": no such file\n", 1;
+    const std::string ext = lowerExtension(path);
+    if (ext == ".wav" || ext == ".ogg" || ext == ".oga") return probeSound(path, out, err);
+    if (ext == ".bmp" || ext == ".jpg" || ext == ".png" || ext == ".gif") return probePicture(path, out, err);
+    return err << "kmvtool probe: " << args[0]
+               << ": not a picture (.bmp, .jpg, .png, .gif) or sound (.wav, .ogg, "
+                  ".oga) file\n",
+           1;
+}
+
+} // namespace kestrel::kmvtool
