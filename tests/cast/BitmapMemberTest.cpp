@@ -9,6 +9,8 @@
 #include "cast/ImageValueHooks.h"
 #include "graphics/PixelBuffer.h"
 #include "graphics/PixelFormat.h"
+#include "values/PointObject.h"
+#include "values/RectObject.h"
 
 namespace kestrel::cast {
 namespace {
@@ -229,6 +231,24 @@ TEST_F(BitmapMemberTest, PropertySetsRefreshSpritesWhateverTheValue) {
     EXPECT_TRUE(member.setProp(sym::kUseAlpha, Datum(0)));
     EXPECT_FALSE(bitmapOf(member).image()->useAlpha());
     EXPECT_EQ(member.getProp(sym::kUseAlpha).toInteger(), 0);
+}
+
+TEST_F(BitmapMemberTest, RegistrationPointAndRect) {
+    const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    const Datum reg = member.getProp(sym::kRegPoint);
+    ASSERT_EQ(reg.typeCode(), sym::kPoint);
+    EXPECT_EQ(static_cast<values::PointObject*>(reg.object())->intPoint(), (values::IntPoint{3, 4}));
+    const Datum rect = member.getProp(sym::kRect);
+    ASSERT_EQ(rect.typeCode(), sym::kRect);
+    EXPECT_EQ(static_cast<values::RectObject*>(rect.object())->rect(), (values::IntRect{0, 0, 40, 30}));
+    EXPECT_TRUE(member.setProp(sym::kRegPoint, values::makePoint(-7, 8)));
+    EXPECT_EQ(bitmapOf(member).regX(), -7);
+    EXPECT_EQ(bitmapOf(member).regY(), 8);
+    // Not a point: nothing changes, but the sprites are still refreshed.
+    const size_t refreshes = host_.changed.size();
+    EXPECT_TRUE(member.setProp(sym::kRegPoint, values::makeRect(1, 2, 3, 4)));
+    EXPECT_EQ(bitmapOf(member).regX(), -7);
+    EXPECT_EQ(host_.changed.size(), refreshes + 1);
 }
 
 TEST_F(BitmapMemberTest, FileNamesReloadAtOnce) {

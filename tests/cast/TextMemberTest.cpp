@@ -5,6 +5,8 @@
 #include "cast/ImageValueHooks.h"
 #include "cast/TextMember.h"
 #include "graphics/PixelFormat.h"
+#include "values/ColorObject.h"
+#include "values/RectObject.h"
 
 namespace kestrel::cast {
 namespace {
@@ -102,6 +104,22 @@ TEST_F(TextMemberTest, ThirtyTwoBitPicturesUseTheirAlpha) {
     EXPECT_NE(copy.get(), of(member).picture());
     EXPECT_EQ(colourAt(*copy, 1, 1), 0x40302010u);
     EXPECT_TRUE(copy->useAlpha());
+}
+
+TEST_F(TextMemberTest, ColoursAndRect) {
+    const Datum member = text(grey_);
+    const Datum color = member.getProp(sym::kColor);
+    const Datum bgColor = member.getProp(sym::kBgColor);
+    ASSERT_EQ(color.typeCode(), sym::kColor);
+    ASSERT_EQ(bgColor.typeCode(), sym::kColor);
+    EXPECT_EQ(static_cast<values::ColorObject*>(color.object())->rgbValue(), 0x2040C0);
+    EXPECT_EQ(static_cast<values::ColorObject*>(bgColor.object())->rgbValue(), 0xFFFF00);
+    const Datum rect = member.getProp(sym::kRect);
+    ASSERT_EQ(rect.typeCode(), sym::kRect);
+    EXPECT_EQ(static_cast<values::RectObject*>(rect.object())->rect(), (values::IntRect{0, 0, 50, 20}));
+    // Only name and modified can be set.
+    EXPECT_FALSE(member.setProp(sym::kColor, color));
+    EXPECT_TRUE(member.setProp(sym::kName, Datum("renamed")));
 }
 
 TEST_F(TextMemberTest, MissingPictureLeavesItUnloaded) {
