@@ -1,8 +1,9 @@
 #pragma once
 // Sound in virtual time: the recording output plays as much as the virtual
-// clock moved, in slices, and before each slice the mixing thread is given
-// the chance to refill what was played. So the recording holds what a real
-// device would have played, the same on every run.
+// clock moved, in slices shorter than one output buffer, and before each
+// slice the mixing thread settles (it has refilled whatever was played and
+// picked up the sounds started). So the recording holds what a real device
+// would have played, the same on every run.
 #include <cstdint>
 
 #include "platform/headless/RecordingWaveOutput.h"
@@ -21,14 +22,10 @@ class HeadlessAudio {
     int64_t playedMs() const { return playedMs_; }
 
   private:
-    bool anyChannelPlaying();
-    void letMixerCatchUp();
-
     sound::AudioDevice& device_;
     platform::RecordingWaveOutput& output_;
     int32_t playedToMs_;
     int64_t playedMs_ = 0;
-    bool wasPlaying_ = false;
 };
 
 } // namespace kestrel::app

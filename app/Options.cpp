@@ -146,6 +146,7 @@ Headless runs and recordings:
   --input FILE           timed input, one event a line, times in ms from the start:
                            <ms> down <x> <y> | <ms> move <x> <y> | <ms> up <x> <y>
                            <ms> key <name>       (x, y: screen pixels; names below)
+                           <ms> blur | <ms> focus   (to the background and back)
   --screenshot-at F:FILE.png   PNG of the screen after frame step F (repeatable)
   --screenshots DIR      PNG of the screen every N frame steps (--every N, default 1)
   --every N

@@ -1,5 +1,6 @@
 #include "app/Shell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -118,6 +119,7 @@ std::string programTitle() {
 }
 
 int runShell(const Options& options, const MovieFactory& factory) {
+    const auto startedAt = std::chrono::steady_clock::now();
     // Input that cannot be used is refused before anything starts.
     platform::InputScript input;
     if (!options.input.empty()) {
@@ -213,7 +215,16 @@ int runShell(const Options& options, const MovieFactory& factory) {
         const int32_t now = options.headless ? virtualClock.peekMs() : steadyClock.nowMs();
         return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startMs)));
     };
-    window->setFrameObserver([&] { recordings.frameEntered(elapsedMs(), movie, view); });
+    bool framePresented = false;
+    window->setFrameObserver([&] {
+        recordings.frameEntered(elapsedMs(), movie, view);
+        if (!framePresented) {
+            framePresented = true;
+            const auto realMs =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - startedAt);
+            platform::alert("first frame presented " + std::to_string(realMs.count() / 1000.0) + " ms after start");
+        }
+    });
     movie.open();
     window->show();
 

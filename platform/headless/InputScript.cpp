@@ -59,7 +59,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             return std::nullopt;
         }
         if (w.size() < 2) {
-            error = where + "expected down, move, up or key after the time";
+            error = where + "expected down, move, up, key, blur or focus after the time";
             return std::nullopt;
         }
         if (w[1] == "down" || w[1] == "move" || w[1] == "up") {
@@ -96,8 +96,16 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             if (const uint8_t c = typedChar(*key, shifted); c != 0)
                 events.push_back({ms, keyMessage(MessageKind::Char, c, key->extended)});
             events.push_back({ms, keyMessage(MessageKind::KeyUp, key->virtualKey, key->extended)});
+        } else if (w[1] == "blur" || w[1] == "focus") {
+            if (w.size() != 2) {
+                error = where + "expected nothing after \"" + std::string(w[1]) + "\"";
+                return std::nullopt;
+            }
+            WindowMessage m;
+            m.kind = w[1] == "blur" ? MessageKind::KillFocus : MessageKind::SetFocus;
+            events.push_back({ms, m});
         } else {
-            error = where + "expected down, move, up or key, found \"" + std::string(w[1]) + "\"";
+            error = where + "expected down, move, up, key, blur or focus, found \"" + std::string(w[1]) + "\"";
             return std::nullopt;
         }
     }

@@ -4,6 +4,8 @@
 //   <ms> move <x> <y>     the pen moves
 //   <ms> up <x> <y>       the pen leaves the screen
 //   <ms> key <name>       a key is pressed and released (names as --help lists them)
+//   <ms> blur             the application goes to the background
+//   <ms> focus            the application comes back to the foreground
 // <ms> counts from the start of the run; x and y are screen pixels. Blank
 // lines and lines starting with '#' are skipped. Events are delivered in time
 // order, lines with the same time in file order.

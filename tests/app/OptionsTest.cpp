@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Options.h"
+
+using namespace kestrel::app;
+
+namespace {
+
+std::vector<std::string_view> split(const std::string& line, std::vector<std::string>& storage) {
+    std::istringstream in(line);
+    storage.clear();
+    for (std::string word; in >> word;)
+        storage.push_back(word);
+    return {storage.begin(), storage.end()};
+}
+
+} // namespace
+
+TEST(Options, AcceptsEveryOptionWithItsValue) {
+    std::vector<std::string> words;
+    std::string error;
+    const auto o = parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
+                                      "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
+                                      "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
+                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen",
+                                      words),
+                                error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 90);
+    EXPECT_EQ(o->stopAfterMs, 1500);
+    EXPECT_EQ(o->stepMs, 4);
+    EXPECT_EQ(o->input, "in.txt");
+    ASSERT_EQ(o->screenshotsAt.size(), 2u);
+    EXPECT_EQ(o->screenshotsAt[1].frame, 7);
+    EXPECT_EQ(o->screenshotsAt[1].file, "b.png");
+    EXPECT_EQ(o->screenshotFolder, "shots");
+    EXPECT_EQ(o->every, 10);
+    EXPECT_EQ(o->recordAudio, "s.wav");
+    EXPECT_EQ(o->gif, "g.gif");
+    EXPECT_EQ(o->trace, "t.jsonl");
+    EXPECT_EQ(o->dataDir, "d");
+    EXPECT_TRUE(o->answerYes);
+    EXPECT_EQ(o->media, "m.kmv");
+    EXPECT_EQ(o->depth, 32);
+    EXPECT_TRUE(o->debug);
+    EXPECT_EQ(o->scale, 3);
+    EXPECT_TRUE(o->fullscreen);
+
+    const auto defaults = parseOptions({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->depth, 16);
+    EXPECT_EQ(defaults->scale, 0);
+    EXPECT_EQ(defaults->stepMs, 1);
+    EXPECT_FALSE(defaults->answerYes);
+}
+
+TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"--bogus", "unknown option \"--bogus\""},
+        {"--frames", "--frames needs a value"},
+        {"--frames 0", "--frames: expected a number of frames"},
+        {"--frames 12x", "--frames: expected"},
+        {"--seconds -1", "--seconds: expected"},
+        {"--seconds abc", "--seconds: expected"},
+        {"--depth 24", "--depth: expected 16 or 32"},
+        {"--scale 0", "--scale: expected"},
+        {"--answer maybe", "--answer: expected yes or no"},
+        {"--screenshot-at 5", "--screenshot-at: expected FRAME:FILE.png"},
+        {"--screenshot-at x:a.png", "--screenshot-at: expected"},
+        {"--screenshot-at 0:a.png", "--screenshot-at: expected"},
+        {"--headless --every 5", "--every goes with --screenshots"},
+        {"--headless --step-ms 0", "--step-ms: expected"},
+        {"--input in.txt", "--input needs --headless"},
+        {"--record-audio a.wav", "--record-audio needs --headless"},
+        {"--step-ms 5", "--step-ms needs --headless"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_FALSE(parseOptions(split(c.line, words), error)) << c.line;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " gave: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.line;
+    }
+}
+
+TEST(Options, HelpListsTheOptionsAndTheKeys) {
+    const std::string help = helpText();
+    for (const char* word :
+         {"--headless",    "--frames", "--seconds",      "--step-ms",    "--input", "--screenshot-at",
+          "--screenshots", "--every",  "--record-audio", "--gif",        "--trace", "--data-dir",
+          "--answer",      "--media",  "--depth",        "--debug",      "--scale", "--fullscreen",
+          "Ctrl+Q",        "F1",       "button A",       "start button", "pad left"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}

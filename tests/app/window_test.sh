@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# kestrel in a real window: a virtual X server, SDL's X11 driver, a look at the
+# screen once the stage is presented, Ctrl+Q, and a clean exit after stopMovie.
+# A second start while it runs must end at once and leave the first running.
+# Skips (exit 77) only when Xvfb, xdotool or ImageMagick is not installed.
+set -u
+kestrel=$1
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+fail() {
+  echo "FAIL: $*"
+  [ -f "$tmp/err" ] && { echo "--- kestrel's stderr:"; cat "$tmp/err"; }
+  exit 1
+}
+
+tmp=$(mktemp -d)
+kpid=
+xpid=
+cleanup() {
+  [ -n "$kpid" ] && kill "$kpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+display=
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xpid=$!
+export DISPLAY=$display
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+"$kestrel" --scale 2 --debug --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
+kpid=$!
+
+# The window, named after the program.
+title=$(basename "$kestrel")
+wid=
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named $title"
+eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x$HEIGHT, expected 480x640 at scale 2"
+
+# Wait until the stage is on the screen: the gradient's top and bottom and the ball.
+pixel() { convert "$tmp/screen.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
+near() { # near "r g b" r g b: each channel within 12
+  set -- $1 "$2" "$3" "$4"
+  [ $(( ($1-$4)*($1-$4) < 144 && ($2-$5)*($2-$5) < 144 && ($3-$6)*($3-$6) < 144 )) -eq 1 ]
+}
+shown=
+for _ in $(seq 1 50); do
+  import -window root "$tmp/screen.png" 2>/dev/null
+  top=$(pixel $((X + 4)) $((Y + 4)))
+  bottom=$(pixel $((X + 4)) $((Y + 600)))
+  if near "$top" 16 24 80 && near "$bottom" 31 114 126; then shown=yes; break; fi
+  sleep 0.2
+done
+[ -n "$shown" ] || fail "the stage did not show (top $top, bottom $bottom)"
+ball=$(convert "$tmp/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -fuzz 12% -fill white -opaque "#FFD23F" \
+  -fill black +opaque white -format "%[fx:int(mean*w*h)]" info:)
+[ "$ball" -gt 400 ] || fail "no ball on the stage ($ball yellow pixels)"
+
+# A second start raises the first and ends at once.
+timeout 10 "$kestrel" --scale 2 2>/dev/null
+code=$?
+[ "$code" -eq 0 ] || fail "second start exited $code"
+kill -0 "$kpid" 2>/dev/null || fail "the first copy ended when the second started"
+
+# Ctrl+Q: stopMovie, then the window closes and the program ends with 0.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 1 100); do
+  kill -0 "$kpid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q"
+wait "$kpid"
+code=$?
+kpid=
+[ "$code" -eq 0 ] || fail "kestrel exited $code"
+grep -q -- "-- stopMovie" "$tmp/err" || fail "stopMovie did not run"
+grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
+echo "real window: ok"

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/PlatformObject.h"
+#include "platform/headless/HeadlessWindow.h"
+
+using namespace kestrel::platform;
+
+namespace {
+
+std::optional<InputScript> script(const char* text) {
+    std::string error;
+    return InputScript::parse(text, error);
+}
+
+} // namespace
+
+TEST(VirtualClock, ReadingsMoveItByAHundredthOfAMillisecond) {
+    VirtualClock clock;
+    EXPECT_EQ(clock.peekMs(), VirtualClock::kStartMs);
+    for (int i = 0; i < 99; ++i)
+        EXPECT_EQ(clock.nowMs(), 0);
+    EXPECT_EQ(clock.nowMs(), 0); // the 100th reading sees 0.99 ms
+    EXPECT_EQ(clock.nowMs(), 1);
+    EXPECT_EQ(clock.peekMs(), 1);
+    EXPECT_EQ(clock.peekMs(), 1);
+    clock.advanceMs(5);
+    EXPECT_EQ(clock.peekMs(), 6);
+}
+
+TEST(ShellWindow, PostedMessagesComeFirstThenInputThenOnePaintOfTheInvalidArea) {
+    VirtualClock clock;
+    HeadlessWindow window(kDisplayFormat565, clock, 1, *script("0 down 3 4\n5 up 3 4\n"), MessageBoxAnswer::No);
+    window.invalidate({10, 10, 20, 20});
+    window.invalidate({-5, 100, 5, 400}); // clipped to the screen
+    window.postClose();
+    std::vector<MessageKind> kinds;
+    WindowMessage m;
+    while (window.peekMessage(m)) {
+        kinds.push_back(m.kind);
+        if (m.kind == MessageKind::Paint) {
+            EXPECT_EQ(m.rect, (PixelRect{0, 10, 20, 320}));
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<MessageKind>{MessageKind::Close, MessageKind::PenDown, MessageKind::Paint}));
+    // The pen goes up at 5 ms: five rounds of 1 ms later.
+    window.sleepMs(4);
+    EXPECT_FALSE(window.peekMessage(m));
+    window.sleepMs(1);
+    ASSERT_TRUE(window.peekMessage(m));
+    EXPECT_EQ(m.kind, MessageKind::PenUp);
+}
+
+TEST(ShellWindow, APresentPaintsAtOnceAndTellsTheFrameObserver) {
+    VirtualClock clock;
+    HeadlessWindow window(kDisplayFormat32, clock, 1, {}, MessageBoxAnswer::Yes);
+    std::vector<PixelRect> painted;
+    int frames = 0;
+    window.setProcedure([&](const WindowMessage& m) {
+        if (m.kind == MessageKind::Paint) painted.push_back(m.rect);
+    });
+    window.setFrameObserver([&] { ++frames; });
+    PlatformObject platform(clock, &window);
+    platform.present({5, 6, 7, 8});
+    platform.present({}); // nothing changed: no paint, but a frame
+    EXPECT_EQ(painted, (std::vector<PixelRect>{{5, 6, 7, 8}}));
+    EXPECT_EQ(frames, 2);
+    WindowMessage m;
+    EXPECT_FALSE(window.peekMessage(m)) << "the paint was done, nothing stays invalid";
+
+    const FrameBuffer fb = window.beginDraw();
+    EXPECT_EQ(fb.width, kScreenWidth);
+    EXPECT_EQ(fb.height, kScreenHeight);
+    EXPECT_EQ(fb.xPitchBytes, 4);
+    EXPECT_EQ(fb.yPitchBytes, 4 * kScreenWidth);
+    EXPECT_EQ(fb.format, kDisplayFormat32);
+    window.endDraw({0, 0, 1, 1});
+    EXPECT_EQ(window.displayFormat(), kDisplayFormat32);
+
+    // Message boxes are answered as told; an OK box is answered OK.
+    EXPECT_EQ(window.messageBox("Wrong Mediafile", "Continue playback?", MessageBoxButtons::YesNo),
+              MessageBoxAnswer::Yes);
+    EXPECT_EQ(window.messageBox("", "out of memory", MessageBoxButtons::Ok), MessageBoxAnswer::Ok);
+    EXPECT_EQ(window.messageBoxes(),
+              (std::vector<std::string>{"Wrong Mediafile: Continue playback?", ": out of memory"}));
+}
