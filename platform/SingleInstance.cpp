@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -64,6 +65,9 @@ bool SingleInstance::askFirstToRaise() {
 
 bool SingleInstance::raiseRequested() {
     if (listener_ < 0) return false;
+    // Polling first is far cheaper than a failing accept, and the loop asks often.
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 0) <= 0) return false;
     bool requested = false;
     for (;;) {
         const int s = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
