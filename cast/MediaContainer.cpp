@@ -8,6 +8,7 @@
 #include "cast/CastHost.h"
 #include "cast/MediaFormat.h"
 #include "platform/EmbeddedMedia.h"
+#include "platform/MediaOverride.h"
 #include "platform/Paths.h"
 #include "platform/PlatformObject.h"
 
@@ -56,9 +57,14 @@ void MediaContainer::find(const values::String& mediaFileName) {
         bytes_ = embedded;
         return;
     }
-    if (mediaFileName.isEmpty()) return;
-    const std::filesystem::path name(std::string(mediaFileName.view()));
-    filePath_ = name.is_absolute() ? name : platform::programFolder() / name;
+    // A file named on the command line stands in for the movie's own.
+    if (const std::filesystem::path& chosen = platform::mediaFileOverride(); !chosen.empty()) {
+        filePath_ = chosen;
+    } else {
+        if (mediaFileName.isEmpty()) return;
+        const std::filesystem::path name(std::string(mediaFileName.view()));
+        filePath_ = name.is_absolute() ? name : platform::programFolder() / name;
+    }
     file_ = MappedFile(filePath_.string());
     if (!file_.isOpen()) return;
     source_ = Source::File;
@@ -75,8 +81,9 @@ MediaContainer::Verdict MediaContainer::open(const values::String& mediaFileName
 MediaContainer::Verdict MediaContainer::validate(const values::String& mediaFileName, uint32_t expectedMediaSize) {
     if (expectedMediaSize == 0) return Verdict::Accepted;
     if (source_ == Source::None) {
-        const std::string text =
-            "Failed to find mediaFile: " + std::string(mediaFileName.view()) + "\r\nContinue playback?";
+        const std::string name =
+            platform::mediaFileOverride().empty() ? std::string(mediaFileName.view()) : filePath_.string();
+        const std::string text = "Failed to find mediaFile: " + name + "\r\nContinue playback?";
         const MessageBoxAnswer answer = ask("Missing Mediafile", text, MessageBoxButtons::YesNo);
         return answer == MessageBoxAnswer::Yes ? Verdict::Accepted : Verdict::Rejected;
     }

@@ -43,8 +43,9 @@ class MediaContainer {
     MediaContainer(const MediaContainer&) = delete;
     MediaContainer& operator=(const MediaContainer&) = delete;
 
-    // Finds the container (the embedded one, else `mediaFileName` in the
-    // program's folder unless the name is an absolute path) and validates it
+    // Finds the container (the embedded one, else the media file named on
+    // the command line, else `mediaFileName` in the program's folder unless
+    // the name is an absolute path) and validates it
     // against `expectedMediaSize` (0: accepted without any check). A rejected
     // container asks the window to close.
     Verdict open(const values::String& mediaFileName, uint32_t expectedMediaSize);

@@ -8,6 +8,7 @@
 #include "cast/MediaFormat.h"
 #include "graphics/PixelBuffer.h"
 #include "platform/EmbeddedMedia.h"
+#include "platform/MediaOverride.h"
 #include "platform/Paths.h"
 
 namespace kestrel::cast {
@@ -113,6 +114,22 @@ TEST_F(MediaContainerTest, EmbeddedContainerWinsOverTheFile) {
     EXPECT_EQ(media.bytes().data(), embedded.data());
     EXPECT_TRUE(media.filePath().empty());
     EXPECT_TRUE(window_.boxes.empty());
+}
+
+TEST_F(MediaContainerTest, AMediaFileFromTheCommandLineStandsInForTheMoviesOwn) {
+    const Bytes bytes = validContainer();
+    const auto path = folder_.write("chosen.kmv", bytes);
+    platform::setMediaFileOverride(path);
+    MediaContainer media;
+    EXPECT_EQ(media.open(values::String("MyMovie.kmv"), static_cast<uint32_t>(bytes.size())), Verdict::Accepted);
+    EXPECT_EQ(media.filePath(), path);
+    media.close();
+    std::filesystem::remove(path);
+    window_.answer = MessageBoxAnswer::No;
+    EXPECT_EQ(media.open(values::String("MyMovie.kmv"), 100), Verdict::Rejected);
+    ASSERT_EQ(window_.boxes.size(), 1u);
+    EXPECT_EQ(window_.boxes[0].text, "Failed to find mediaFile: " + path.string() + "\r\nContinue playback?");
+    platform::setMediaFileOverride({});
 }
 
 TEST_F(MediaContainerTest, RelativeNamesAreFoundInTheProgramFolder) {
