@@ -89,10 +89,13 @@ bool Member::setProp(int32_t propId, const Datum& value) {
             name_ = newName;
             return true;
         }
+        // Only members of the table are named in it; an empty member that a
+        // lookup made is renamed without entering it.
         MemberTable& table = host->memberTable();
-        table.removeName(name_, *this);
+        const bool entered = table.findMember(number_, castLib_).object() == this;
+        if (entered) table.removeName(name_, *this);
         name_ = newName;
-        table.addName(name_, *this);
+        if (entered) table.addName(name_, *this);
         return true;
     }
     case sym::kModified:

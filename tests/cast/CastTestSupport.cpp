@@ -49,8 +49,12 @@ Extent ContainerBuilder::addRaw(const Bytes& packed, int32_t unpackedSize) {
 }
 
 Bytes ContainerBuilder::build() const {
-    Bytes out(kMediaMagic.begin(), kMediaMagic.end());
-    out.insert(out.end(), blocks_.begin(), blocks_.end());
+    Bytes out;
+    out.reserve(kMediaMinimumSize + blocks_.size());
+    for (const uint8_t byte : kMediaMagic)
+        out.push_back(byte);
+    for (const uint8_t byte : blocks_)
+        out.push_back(byte);
     const uint32_t sum =
         static_cast<uint32_t>(adler32(adler32(0, nullptr, 0), blocks_.data(), static_cast<uInt>(blocks_.size())));
     put32(out, trailerWordFor(sum));

@@ -186,6 +186,10 @@ TEST_F(MemberTableTest, RenamingFollowsTheNameTable) {
     EXPECT_TRUE(one.setProp(sym::kName, Datum("beta")));
     EXPECT_EQ(memberOf(host_.table.memberByName("beta"))->number(), 2);
     EXPECT_EQ(memberOf(host_.table.memberByName("gamma"))->number(), -1);
+    // An empty member from a lookup is renamed but never entered.
+    const Datum empty = host_.table.member(Datum(40));
+    EXPECT_TRUE(empty.setProp(sym::kName, Datum("ghost")));
+    EXPECT_EQ(memberOf(host_.table.memberByName("ghost"))->number(), -1);
     // Renaming the member that is not in the name table leaves beta's entry alone.
     EXPECT_TRUE(one.setProp(sym::kName, Datum("delta")));
     EXPECT_EQ(memberOf(host_.table.memberByName("beta"))->number(), 2);

@@ -35,8 +35,8 @@ class TextMemberTest : public ::testing::Test {
     void SetUp() override {
         grey_ = builder_.add(greyText(5, 3), true);
         Bytes rows;
-        for (int i = 0; i < 4; ++i)
-            rows.insert(rows.end(), {0x10, 0x20, 0x30, 0x40});
+        for (int i = 0; i < 16; ++i)
+            rows.push_back(static_cast<uint8_t>(0x10 * (i % 4 + 1)));
         deep_ = builder_.add(makeBmp({2, 2, 32, 0, 40, 0, {}, {}, rows}), false);
         host_.openBytes(builder_.build());
     }
