@@ -47,10 +47,9 @@ void copyArea(const Image& source, const values::IntRect& area, Image& target) {
 } // namespace
 
 values::IntRect clipToImage(const Image& image, const values::IntRect& rect) {
-    const values::IntRect clipped{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, image.width()),
-                                  std::min(rect.bottom, image.height())};
-    if (clipped.isEmpty()) return {};
-    return clipped;
+    const int32_t left = std::clamp(rect.left, 0, image.width());
+    const int32_t top = std::clamp(rect.top, 0, image.height());
+    return {left, top, std::clamp(rect.right, left, image.width()), std::clamp(rect.bottom, top, image.height())};
 }
 
 std::unique_ptr<Image> makeImageLike(const Image& like, int32_t width, int32_t height) {

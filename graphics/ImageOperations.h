@@ -11,8 +11,9 @@
 
 namespace kestrel::graphics {
 
-// `rect` intersected with the image's bounds. An inverted rect, or one that
-// misses the image, gives an empty rect.
+// `rect` intersected with the image's bounds: its edges clamped to the image,
+// the right and bottom edges never before the left and top ones (an inverted
+// rect, or one that misses the image, gives no width or no height).
 values::IntRect clipToImage(const Image& image, const values::IntRect& rect);
 
 // An image of width x height, zeroed, in the format of `like` with the same
@@ -21,7 +22,8 @@ std::unique_ptr<Image> makeImageLike(const Image& like, int32_t width, int32_t h
 
 // The part of the image inside `rect` (clipped to the image) with its raw
 // pixels copied exactly; the whole image is copied in one block, padding and
-// all. An empty clipped rect gives an image without pixels.
+// all. A clipped rect without width or height gives an image without pixels
+// of that size.
 std::unique_ptr<Image> cropImage(const Image& image, const values::IntRect& rect);
 
 // A full copy.

@@ -72,7 +72,9 @@ Datum resolveImageObject(const Datum& value) {
 }
 
 Image* imageOf(const Datum& value) {
-    const ImageObject* object = asImageObject(resolveImageObject(value));
+    // A member's picture outlives the image object that lends it out.
+    const Datum resolved = resolveImageObject(value);
+    const ImageObject* object = asImageObject(resolved);
     return object != nullptr ? &object->image() : nullptr;
 }
 

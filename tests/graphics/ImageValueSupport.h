@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "values/Datum.h"
 #include "values/Geometry.h"
 #include "values/ObjectBase.h"
+
+namespace kestrel::values {
+// Rects in test messages.
+inline void PrintTo(const IntRect& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+} // namespace kestrel::values
 
 namespace kestrel::graphics::testing {
 
