@@ -69,7 +69,7 @@ void setAlphaFromImage(Image& image, const Image& alpha) {
 
 std::unique_ptr<Image> widenMask(const Image& mask) {
     auto wide = graphics::createImage(mask.width(), mask.height(), graphics::kFormat8, 0, graphics::kPaletteGrayscale);
-    if (wide == nullptr) return nullptr;
+    if (wide == nullptr || !mask.hasPixels()) return wide;
     for (int32_t y = 0; y < mask.height(); ++y)
         for (int32_t x = 0; x < mask.width(); ++x)
             graphics::setPixelRaw(*wide, x, y, graphics::getPixelRaw(mask, x, y) != 0 ? 255u : 0u);

@@ -6,6 +6,7 @@
 
 #include "CastTestSupport.h"
 #include "cast/BmpReader.h"
+#include "cast/PictureOps.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::cast {
@@ -203,6 +204,17 @@ TEST(BmpReader, RefusesWhatItCannotReadSafely) {
     // Every cut of a valid file is refused, never read past its end.
     for (size_t length = 0; length < valid.size(); ++length)
         EXPECT_EQ(readBmp(std::span(valid.data(), length)), nullptr) << length;
+}
+
+TEST(BmpReader, PicturesOfNoWidthHoldNoPixels) {
+    const auto image = readBmp(makeBmp({0, 2000000000, 1, 0, 40, 2, {0, 0xFFFFFF}, {}, {}}));
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->hasPixels());
+    EXPECT_EQ(image->height(), 2000000000);
+    // Nothing walks the rows of a picture that has none.
+    const auto wide = widenMask(*image);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FALSE(wide->hasPixels());
 }
 
 } // namespace
