@@ -124,6 +124,21 @@ TEST_F(ImageBadInput, LinesAcrossTheWholeCoordinateRangeStayExact) {
             EXPECT_EQ(getPixelRaw(pictureOf(wide), x, y), 255u);
 }
 
+TEST_F(ImageBadInput, FloatsBeyondTheIntegersAndNotNumbers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double v : {1e300, -1e300, nan, inf, -inf}) {
+        const Datum image = newImageValue(8, 8, 32);
+        const Datum f(v);
+        EXPECT_TRUE(callMethod(image, sym::kCrop, {f, Datum(0), f, Datum(8)}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kFill, {Datum(0), f, Datum(8), f, f}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kDraw, {R(0, 0, 8, 8), propList({{sym::kLineSize, f}})}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kSetPixel, {f, f, f}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kFloodFill, {Datum(1), Datum(1), f}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kCreateMatte, {f}).handled);
+        EXPECT_TRUE(callMethod(image, sym::kSetAlpha, {f}).handled);
+    }
+}
+
 TEST_F(ImageBadInput, BlendsOutOfRange) {
     const Datum source = newImageValue(4, 4, 32);
     callMethod(source, sym::kFill, {R(0, 0, 4, 4), values::makeRgb(200, 100, 50)});
