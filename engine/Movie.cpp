@@ -4,11 +4,27 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "cast/ImageValueHooks.h"
+#include "cast/Member.h"
+#include "cast/ScriptMember.h"
 #include "engine/EventBits.h"
+#include "engine/MovieCastHost.h"
+#include "engine/ScriptInstance.h"
+#include "engine/SpriteObject.h"
+#include "engine/SpriteRef.h"
+#include "graphics/ImageObject.h"
+#include "graphics/ImageOwner.h"
+#include "graphics/ImageValue.h"
+#include "graphics/Matte.h"
 #include "platform/Alert.h"
 #include "platform/Paths.h"
 #include "platform/PlatformObject.h"
+#include "sound/AudioDevice.h"
+#include "values/List.h"
+#include "values/PropListArray.h"
+#include "values/PropListMap.h"
 #include "values/SymbolTable.h"
+#include "values/ValueParser.h"
 #include "values/ValueSettings.h"
 
 namespace kestrel::engine {
@@ -32,9 +48,61 @@ int32_t elapsed(int32_t now, int32_t since) {
 // A period in ticks of 1/60 s as whole milliseconds.
 int32_t ticksToMs(int32_t ticks) { return static_cast<int32_t>(int64_t{ticks} * 1000 / 60); }
 
+// `sprite n` and `member m` in text that value() reads.
+Datum resolveSpriteForm(int32_t channel) { return makeSpriteRef(channel); }
+
+Datum resolveMemberForm(const Datum& member, int32_t castLib) {
+    if (theMovie == nullptr) return Datum();
+    const cast::MemberTable& table = theMovie->members();
+    if (castLib == 0) {
+        Datum found = table.resolveMember(member);
+        if (!found.isVoid() || member.typeCode() == sym::kString) return found;
+        // A number may name a member of any cast library; the lowest one wins.
+        const int32_t number = member.toInteger();
+        table.forEach([&](cast::Member& m) {
+            if (found.isVoid() && m.number() == number) found = Datum(&m, values::shareRef);
+        });
+        return found;
+    }
+    if (member.typeCode() == sym::kString) {
+        Datum found = table.resolveMember(member);
+        const cast::Member* m = cast::memberOf(found);
+        return m != nullptr && m->castLib() == castLib ? found : Datum();
+    }
+    return table.findMember(member.toInteger(), castLib);
+}
+
+// The image values live with the graphics, the members with the cast; the
+// movie joins them while it lives.
+void installImageValueHooks() {
+    cast::ImageValueHooks& hooks = cast::imageValueHooks();
+    hooks.memberImage = [](cast::Member& member) { return graphics::makeImageValue(Datum(&member, values::shareRef)); };
+    hooks.internalImage = [](cast::Member& member, graphics::Image& picture) {
+        return graphics::borrowImage(picture, Datum(&member, values::shareRef));
+    };
+    hooks.ownedImage = [](std::unique_ptr<graphics::Image> image) {
+        return graphics::makeImageValue(std::move(image));
+    };
+    hooks.imageOf = [](const Datum& value) -> const graphics::Image* { return graphics::imageOf(value); };
+    hooks.createMatte = [](const graphics::Image& image, int32_t threshold) {
+        return graphics::createMatte(image, threshold);
+    };
+    // A script that draws on the stage image has that part presented again;
+    // a member's picture marks the member modified.
+    graphics::setImageChangeListener([](const Datum& owner, const IntRect& changed) {
+        if (theMovie != nullptr && owner.object() == theMovie) {
+            theMovie->forceRect(changed);
+            return;
+        }
+        graphics::markMemberModified(owner, changed);
+    });
+}
+
 } // namespace
 
-Movie::Movie() : ObjectBase(sym::kMovie) {
+Movie::Movie()
+    : ObjectBase(sym::kMovie), handlerMap_(values::makePropListMap()), labels_(values::makePropListArray()),
+      actorList_(values::makeList({})), castHost_(std::make_unique<MovieCastHost>(*this)) {
     assert(theMovie == nullptr && "there is one movie at a time");
     theMovie = this;
 
@@ -47,18 +115,45 @@ Movie::Movie() : ObjectBase(sym::kMovie) {
 
     values::resetValueSettings();
     values::symbolTable().registerBuiltinSymbols();
+    values::ValueParserSettings& parser = values::valueParserSettings();
+    parser.resolveSprite = resolveSpriteForm;
+    parser.resolveMember = resolveMemberForm;
+    installImageValueHooks();
+    cast::setCastHost(castHost_.get());
 }
 
 Movie::~Movie() {
     values::symbolTable().clear();
     stopSounds();
-    for (Datum& channel : channels)
+    members_.unloadAll(true);
+    for (Datum& channel : channels) {
+        if (SpriteObject* sprite = spriteObjectOf(channel)) sprite->detachBehaviours();
         channel = Datum();
+    }
+    if (SpriteObject* spare = spriteObjectOf(spareSprite_)) spare->detachBehaviours();
+    spareSprite_ = Datum();
+    drawList_.clear();
+    actorList_.callv(sym::kDeleteAll);
+    handlerMap_.callv(sym::kDeleteAll);
+    stageImage.setProp(sym::kMovie, Datum());
     stageImage = Datum();
+    scratch_.reset();
     channelVisible.clear();
     channelVisible.shrink_to_fit();
     if (debugLog) platform::closeLog();
+
+    // A script member and its script object refer to each other; the object
+    // lets go first so that both can go with the member table.
+    members_.forEach([](cast::Member& member) {
+        if (member.memberType() != sym::kScript) return;
+        if (ScriptInstance* script = scriptInstanceOf(static_cast<cast::ScriptMember&>(member).scriptObject()))
+            script->forgetScriptMember();
+    });
+    values::resetValueParserSettings();
     values::resetValueSettings();
+    cast::imageValueHooks() = {};
+    graphics::setImageChangeListener(nullptr);
+    if (cast::castHost() == castHost_.get()) cast::setCastHost(nullptr);
     if (theMovie == this) theMovie = nullptr;
 }
 
@@ -80,9 +175,11 @@ bool Movie::open() {
     }
 
     // The stage covers at least the screen, in the stage's own orientation.
+    screenWidth_ = platform::kScreenWidth;
+    screenHeight_ = platform::kScreenHeight;
     const bool turned = orientation == 90 || orientation == -90;
-    const int32_t screenAcross = turned ? platform::kScreenHeight : platform::kScreenWidth;
-    const int32_t screenDown = turned ? platform::kScreenWidth : platform::kScreenHeight;
+    const int32_t screenAcross = turned ? screenHeight_ : screenWidth_;
+    const int32_t screenDown = turned ? screenWidth_ : screenHeight_;
     stageWidth = std::max(stageWidth, screenAcross);
     stageHeight = std::max(stageHeight, screenDown);
     stageRect = IntRect{0, 0, stageWidth, stageHeight};
@@ -100,6 +197,7 @@ bool Movie::open() {
     const auto channelSlots = static_cast<size_t>(std::max(channelCount, 0)) + 10;
     channels.assign(channelSlots, Datum());
     channelVisible.assign(channelSlots, 1);
+    values::valueParserSettings().parsedPropListKind = parsedPropListKind;
 
     makeStageImage();
     dirtyRect = stageRect;
@@ -109,6 +207,8 @@ bool Movie::open() {
 }
 
 void Movie::put(const Datum& value) { platform::alert(value.toString().view()); }
+
+bool Movie::addMember(const Datum& member) { return members_.addMember(member); }
 
 void Movie::tick() {
     tickTime = clockNow();
@@ -128,9 +228,10 @@ void Movie::tick() {
 }
 
 void Movie::sendIdle() {
-    if (!channels.empty() && !channels[0].isVoid()) {
+    if (SpriteObject* frameScript = spriteInChannel(0)) {
+        const Datum held(frameScript, values::shareRef);
         currentSpriteNum = 0;
-        sendToBehaviours(0, kIdleBit);
+        sendToBehaviours(*frameScript, kIdleBit);
     }
     sendMovieEvent(sym::kIdle);
 }
@@ -177,22 +278,26 @@ void Movie::setItemDelimiter(const String& delimiter) { values::valueSettings().
 int32_t Movie::nextSymbolId() const { return values::symbolTable().nextSymbolId(); }
 void Movie::setNextSymbolId(int32_t id) { values::symbolTable().setNextSymbolId(id); }
 
-int32_t Movie::handleInput(int32_t) { return 0; }
+values::List& Movie::actorList() { return *static_cast<values::List*>(actorList_.object()); }
+values::PropListArray& Movie::labels() { return *static_cast<values::PropListArray*>(labels_.object()); }
+values::PropListMap& Movie::handlerMap() { return *static_cast<values::PropListMap*>(handlerMap_.object()); }
 
-bool Movie::sendMovieEvent(int32_t, int, Datum*, Datum* const*) { return false; }
+void Movie::makeStageImage() {
+    stageImage = graphics::makeImageObject(graphics::createImage(stageWidth, stageHeight, colorDepth, 0, 0),
+                                           Datum(this, values::shareRef));
+}
 
-void Movie::sendFrameEvent(uint32_t) {}
+graphics::Image* Movie::stagePicture() {
+    graphics::ImageObject* image = graphics::asImageObject(stageImage);
+    return image != nullptr ? &image->image() : nullptr;
+}
 
-bool Movie::sendToBehaviours(int32_t, uint32_t) { return false; }
+void Movie::openMedia() { media_.open(mediaFileName, expectedMediaSize); }
 
-void Movie::enterFrame(int32_t frame) { currentFrame = frame; }
-
-void Movie::checkRollover() {}
-
-void Movie::makeStageImage() {}
-
-void Movie::openMedia() {}
-
-void Movie::stopSounds() {}
+void Movie::stopSounds() {
+    if (sound::theAudioDevice == nullptr) return;
+    for (int32_t channel = 1; channel <= 8; ++channel)
+        sound::theAudioDevice->stopChannel(channel);
+}
 
 } // namespace kestrel::engine

@@ -77,6 +77,11 @@ class ObjectBase {
     // compare() result for values that cannot be compared.
     static constexpr int kIncomparable = -10;
 
+  protected:
+    // For the one class whose objects change kind: a script instance that
+    // becomes the script object of a script member (instance to script).
+    void setTypeCode(int32_t typeCode) noexcept { typeCode_ = typeCode; }
+
   private:
     void destroy() noexcept;
 

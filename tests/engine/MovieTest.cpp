@@ -29,12 +29,12 @@ class RecordingMovie : public Movie {
         return false;
     }
     void sendFrameEvent(uint32_t bit) override {
-        record(bit == engine::kExitFrameBit ? "exitFrame " + std::to_string(currentFrame)
-                                            : "enterFrame " + std::to_string(currentFrame));
+        const int32_t id = engine::eventIdOfBit(bit);
+        record(std::string(values::symbolTable().nameOfId(id).view()) + " " + std::to_string(currentFrame));
     }
     void enterFrame(int32_t frame) override {
-        Movie::enterFrame(frame);
         record("enter " + std::to_string(frame));
+        Movie::enterFrame(frame);
     }
 
     using Movie::sendMovieEvent;
@@ -196,7 +196,8 @@ TEST_F(MovieTest, FirstStepSendsPrepareMovieOnceThenEntersFrameOne) {
     EXPECT_TRUE(movie.log.empty());
     clock.advance(1);
     movie.tick();
-    EXPECT_EQ(movie.log, (std::vector<std::string>{"prepareMovie", "exitFrame 0", "enter 1", "enterFrame 1"}));
+    EXPECT_EQ(movie.log, (std::vector<std::string>{"prepareMovie", "exitFrame 0", "enter 1", "prepareFrame 1",
+                                                   "startMovie", "enterFrame 1"}));
     for (int i = 0; i < 3; ++i) {
         clock.advance(100);
         movie.tick();
@@ -256,7 +257,7 @@ TEST_F(MovieTest, GoFromExitFrameReplacesTheStep) {
     };
     movie.tick();
     EXPECT_EQ(movie.currentFrame, 10);
-    EXPECT_EQ(movie.log, (std::vector<std::string>{"exitFrame 4", "enter 10", "enterFrame 10"}));
+    EXPECT_EQ(movie.log, (std::vector<std::string>{"exitFrame 4", "enter 10", "prepareFrame 10", "enterFrame 10"}));
     EXPECT_FALSE(movie.goPending);
 }
 
@@ -268,7 +269,7 @@ TEST_F(MovieTest, GoOutsideExitFrameEntersAtOnceWithoutExitFrame) {
     movie.tick();
     movie.log.clear();
     movie.goToFrame(8);
-    EXPECT_EQ(movie.log, (std::vector<std::string>{"enter 8", "enterFrame 8"}));
+    EXPECT_EQ(movie.log, (std::vector<std::string>{"enter 8", "prepareFrame 8", "enterFrame 8"}));
     EXPECT_TRUE(movie.goPending);
     movie.tick();
     EXPECT_EQ(movie.currentFrame, 9);
