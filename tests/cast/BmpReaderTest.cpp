@@ -69,7 +69,7 @@ std::vector<uint32_t> greys(int n) {
 TEST(BmpReader, ReadsEveryFormatWithItsPaletteAndMasks) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         int32_t format;
         uint32_t paletteCount;
         // One pixel to look at and the colour it must show.
@@ -132,15 +132,15 @@ TEST(BmpReader, ReadsEveryFormatWithItsPaletteAndMasks) {
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.spec.compression == 3)
-            c.spec.masks = c.format == -16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
-                                           : std::vector<uint32_t>{0x7C00, 0x03E0, 0x001F};
+        if (c.layout.compression == 3)
+            c.layout.masks = c.format == -16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
+                                             : std::vector<uint32_t>{0x7C00, 0x03E0, 0x001F};
         std::string reason;
-        const auto image = readBmp(makeBmp(c.spec), &reason);
+        const auto image = readBmp(makeBmp(c.layout), &reason);
         ASSERT_NE(image, nullptr) << reason;
         EXPECT_EQ(image->format(), c.format);
-        EXPECT_EQ(image->width(), c.spec.width);
-        EXPECT_EQ(image->height(), c.spec.height);
+        EXPECT_EQ(image->width(), c.layout.width);
+        EXPECT_EQ(image->height(), c.layout.height);
         EXPECT_FALSE(image->useAlpha());
         if (c.paletteCount != 0) {
             EXPECT_EQ(image->palette().count(), c.paletteCount);
@@ -150,18 +150,18 @@ TEST(BmpReader, ReadsEveryFormatWithItsPaletteAndMasks) {
 }
 
 TEST(BmpReader, RowsAreCopiedAsStored) {
-    const BmpSpec spec{9, 4, 24, 0, 40, 0, {}, {}, rows(9, 4, 24, rgb)};
-    const auto image = readBmp(makeBmp(spec));
+    const BmpLayout layout{9, 4, 24, 0, 40, 0, {}, {}, rows(9, 4, 24, rgb)};
+    const auto image = readBmp(makeBmp(layout));
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->stride(), bmpStride(9, 24));
-    EXPECT_EQ(0, std::memcmp(image->pixels(), spec.pixels.data(), spec.pixels.size()));
+    EXPECT_EQ(0, std::memcmp(image->pixels(), layout.pixels.data(), layout.pixels.size()));
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 9; ++x)
             EXPECT_EQ(colourAt(*image, x, y), 0xFF000000 | rgb(x, y));
 }
 
 TEST(BmpReader, RefusesWhatItCannotReadSafely) {
-    const BmpSpec good{4, 4, 8, 0, 40, 4, greys(4), {}, rows(4, 4, 8, checker)};
+    const BmpLayout good{4, 4, 8, 0, 40, 4, greys(4), {}, rows(4, 4, 8, checker)};
     const Bytes valid = makeBmp(good);
     ASSERT_NE(readBmp(valid), nullptr);
     auto patched = [&](size_t at, uint32_t value, int width = 4) {

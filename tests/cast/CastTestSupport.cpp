@@ -63,38 +63,38 @@ Bytes ContainerBuilder::build() const {
 
 int32_t bmpStride(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
-Bytes makeBmp(const BmpSpec& spec) {
-    const uint32_t masksAfter = spec.headerSize == 40 && spec.compression == 3 ? 12 : 0;
-    const uint32_t tableAt = 14 + spec.headerSize + masksAfter;
-    const uint32_t pixelsAt = tableAt + 4 * static_cast<uint32_t>(spec.palette.size());
+Bytes makeBmp(const BmpLayout& layout) {
+    const uint32_t masksAfter = layout.headerSize == 40 && layout.compression == 3 ? 12 : 0;
+    const uint32_t tableAt = 14 + layout.headerSize + masksAfter;
+    const uint32_t pixelsAt = tableAt + 4 * static_cast<uint32_t>(layout.palette.size());
     Bytes out = {'B', 'M'};
-    put32(out, pixelsAt + static_cast<uint32_t>(spec.pixels.size()));
+    put32(out, pixelsAt + static_cast<uint32_t>(layout.pixels.size()));
     put32(out, 0);
     put32(out, pixelsAt);
     // The info header, then zeros up to its declared size.
-    put32(out, spec.headerSize);
-    put32(out, static_cast<uint32_t>(spec.width));
-    put32(out, static_cast<uint32_t>(spec.height));
+    put32(out, layout.headerSize);
+    put32(out, static_cast<uint32_t>(layout.width));
+    put32(out, static_cast<uint32_t>(layout.height));
     put16(out, 1);
-    put16(out, spec.bitCount);
-    put32(out, spec.compression);
-    put32(out, static_cast<uint32_t>(spec.pixels.size()));
+    put16(out, layout.bitCount);
+    put32(out, layout.compression);
+    put32(out, static_cast<uint32_t>(layout.pixels.size()));
     put32(out, 2835);
     put32(out, 2835);
-    put32(out, spec.coloursUsed);
+    put32(out, layout.coloursUsed);
     put32(out, 0);
-    const size_t headerEnd = 14 + spec.headerSize;
-    for (uint32_t mask : spec.masks)
+    const size_t headerEnd = 14 + layout.headerSize;
+    for (uint32_t mask : layout.masks)
         put32(out, mask);
     while (out.size() < headerEnd + masksAfter)
         out.push_back(0);
-    for (uint32_t c : spec.palette) {
+    for (uint32_t c : layout.palette) {
         out.push_back(static_cast<uint8_t>(c));
         out.push_back(static_cast<uint8_t>(c >> 8));
         out.push_back(static_cast<uint8_t>(c >> 16));
         out.push_back(0);
     }
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 

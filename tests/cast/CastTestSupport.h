@@ -40,7 +40,7 @@ class ContainerBuilder {
 Bytes zlibCompress(const Bytes& bytes);
 
 // A Windows bitmap file. Pixels are the rows as stored (bottom-up, padded).
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 2;
     int32_t height = 2;
     uint16_t bitCount = 24;
@@ -54,7 +54,7 @@ struct BmpSpec {
     std::vector<uint32_t> masks;
     Bytes pixels;
 };
-Bytes makeBmp(const BmpSpec& spec);
+Bytes makeBmp(const BmpLayout& layout);
 // Row stride of a BMP row.
 int32_t bmpStride(int32_t width, int32_t bits);
 

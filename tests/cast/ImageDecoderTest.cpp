@@ -100,7 +100,7 @@ TEST(ImageDecoder, DamagedAndOversizedPicturesAreRefused) {
 
 TEST(ImageLoading, FilesByTheirExtension) {
     TempFolder folder;
-    BmpSpec bmp{2, 2, 24, 0, 40, 0, {}, {}, Bytes(16, 0x40)};
+    BmpLayout bmp{2, 2, 24, 0, 40, 0, {}, {}, Bytes(16, 0x40)};
     const Bytes png = makePng(3, 2, blocks);
     struct Case {
         const char* name;
