@@ -155,7 +155,9 @@ void DemoMovie::redraw(const IntRect& area) {
 }
 
 void DemoMovie::enterFrame(int32_t frame) {
-    engine::Movie::enterFrame(frame);
+    // The whole frame entry is this movie's own: the engine's would present a
+    // second time.
+    currentFrame = frame;
     ++framesEntered_;
     if (framesEntered_ > 1) moveBall();
 

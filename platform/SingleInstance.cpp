@@ -50,12 +50,15 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::askFirstToRaise() {
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never waits: a copy that does not take requests (its queue is full)
+    // counts as not reached.
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
     sockaddr_un address;
     const socklen_t length = abstractAddress(name_, address);
+    const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), length) == 0;
     bool reached = false;
-    if (connect(s, reinterpret_cast<const sockaddr*>(&address), length) == 0 && peerIsThisUser(s)) {
+    if (connected && peerIsThisUser(s)) {
         static const char kRequest[] = "raise\n";
         reached = send(s, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
     }

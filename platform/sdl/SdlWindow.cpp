@@ -59,6 +59,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
         error = std::string("cannot make the screen texture: ") + SDL_GetError();
         return nullptr;
     }
+    // Characters come from the key table, not from SDL's text input: with its
+    // events off, key presses do not go through an input method either.
+    SDL_StopTextInput();
+    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
     // The alpha byte of 32-bit pixels is not shown.
     SDL_SetTextureBlendMode(w->texture_, SDL_BLENDMODE_NONE);
     w->showScreen(kWholeScreen);
@@ -70,6 +75,9 @@ SdlWindow::~SdlWindow() {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last SDL user also releases what SDL keeps for the whole process
+    // (its message-bus connection among them).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 MessageBoxAnswer SdlWindow::messageBox(std::string_view caption, std::string_view text, MessageBoxButtons buttons) {

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "tests/app/RunFolder.h"
 #include "tests/app/TestMovie.h"
+#include "values/OutOfMemory.h"
 
 using namespace kestrel;
 using apptest::RunFolder;
@@ -299,4 +300,31 @@ TEST(HeadlessRun, TheDebugLogIsWrittenInTheDataFolder) {
     platform::setDataFolder({});
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "debuglog.txt"));
+}
+
+namespace {
+
+// A movie whose first frame finds no memory left.
+class StarvedMovie final : public TestMovie {
+  public:
+    using TestMovie::TestMovie;
+
+  protected:
+    void enterFrame(int32_t) override { values::outOfMemory(); }
+};
+
+} // namespace
+
+TEST(HeadlessRunDeathTest, OutOfMemoryShowsItsMessageAndEndsWithCode1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto factory = [] {
+        app::PlayableMovie playable;
+        auto movie = std::make_unique<StarvedMovie>(std::make_shared<TestMovie::Record>(), 30, 0);
+        playable.view = std::make_unique<apptest::TestMovieView>(*movie);
+        playable.movie = std::move(movie);
+        return playable;
+    };
+    app::Options o = headlessOptions();
+    o.frames = 3;
+    EXPECT_EXIT(app::runShell(o, factory), ::testing::ExitedWithCode(1), "message box : out of memory");
 }

@@ -66,7 +66,9 @@ class TestMovie : public engine::Movie {
     }
     void makeStageImage() override { stage_ = graphics::createImage(stageWidth, stageHeight, colorDepth, 0, 0); }
     void enterFrame(int32_t frame) override {
-        engine::Movie::enterFrame(frame);
+        // The whole frame entry is this movie's own: the engine's would present a
+        // second time.
+        currentFrame = frame;
         ++record_->framesEntered;
         fill(stage_->bounds(), kBackground);
         fill(markerAt(frame), kMarker);

@@ -40,6 +40,10 @@ done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# In sanitized builds, leaks are not looked for here: the message-bus library
+# SDL's video start connects through keeps its buffers until the process
+# ends. The headless runs check the same shell code for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$kestrel" --scale 2 --debug --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
 kpid=$!
 

@@ -37,3 +37,21 @@ TEST(SingleInstance, TheClaimEndsWithItsHolder) {
     SingleInstance nobodyAnswers(name + "-none");
     EXPECT_TRUE(nobodyAnswers.isFirst());
 }
+
+TEST(SingleInstance, ACopyThatTakesNoRequestsIsNotWaitedFor) {
+    // The first copy never looks at its requests: once its queue is full, a
+    // later start gives up at once instead of waiting for it.
+    const std::string name = "kestrel-test-busy/" + std::to_string(getpid());
+    SingleInstance busy(name);
+    ASSERT_TRUE(busy.isFirst());
+    int reached = 0;
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        SingleInstance later(name);
+        ASSERT_FALSE(later.isFirst());
+        (later.askFirstToRaise() ? reached : refused)++;
+    }
+    EXPECT_GT(reached, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(busy.raiseRequested());
+}
