@@ -162,20 +162,20 @@ Files and diagnostics:
   --debug                diagnostics lines on stderr
   --help, --version
 
-Keys (the handheld's buttons are on the desktop's keys):
+Keys (the handheld's buttons are on these desktop keys):
   Ctrl+Q, the close button   quit (the game saves its settings first)
   mouse, touch               the stylus
 )";
     for (const platform::DesktopKey& key : platform::desktopKeys()) {
         if (key.role.empty()) continue;
-        std::string name(key.name);
-        if (name[0] == 'f') name[0] = 'F';
+        const std::string name(key.name);
         text += "  " + name + std::string(name.size() < 25 ? 25 - name.size() : 1, ' ') + "  " + std::string(key.role) +
                 "\n";
     }
-    text += R"(  F1 (button A) ends the game unless the game locks it.
-Other keys reach the game as typed; input scripts name keys as written here
-("a", "A", "space", "escape", "backspace", "tab", "pageup", "f9", ...).
+    text += R"(Button A ends the game unless the game locks it. Other keys reach the game
+as typed on a US keyboard. Input scripts name keys as written here, and the
+others by what they type or by name ("a", "A", "?", "space", "escape",
+"backspace", "tab", "pageup", "delete", "f9", ...).
 )";
     return text;
 }

@@ -93,10 +93,10 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
 TEST(Options, HelpListsTheOptionsAndTheKeys) {
     const std::string help = helpText();
     for (const char* word :
-         {"--headless",    "--frames", "--seconds",      "--step-ms",    "--input", "--screenshot-at",
-          "--screenshots", "--every",  "--record-audio", "--gif",        "--trace", "--data-dir",
-          "--answer",      "--media",  "--depth",        "--debug",      "--scale", "--fullscreen",
-          "Ctrl+Q",        "F1",       "button A",       "start button", "pad left"}) {
+         {"--headless",    "--frames", "--seconds",      "--step-ms", "--input",      "--screenshot-at",
+          "--screenshots", "--every",  "--record-audio", "--gif",     "--trace",      "--data-dir",
+          "--answer",      "--media",  "--depth",        "--debug",   "--scale",      "--fullscreen",
+          "Ctrl+Q",        "f1",       "button A",       "f4",        "start button", "pad left"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
