@@ -49,8 +49,9 @@ kpid=$!
 
 # The window, named after the program.
 title=$(basename "$kestrel")
+# Generous waits: a sanitized build under a loaded machine starts slowly.
 wid=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
   [ -n "$wid" ] && break
   kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before its window appeared"
@@ -67,7 +68,7 @@ near() { # near "r g b" r g b: each channel within 12
   [ $(( ($1-$4)*($1-$4) < 144 && ($2-$5)*($2-$5) < 144 && ($3-$6)*($3-$6) < 144 )) -eq 1 ]
 }
 shown=
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   import -window root "$tmp/screen.png" 2>/dev/null
   top=$(pixel $((X + 4)) $((Y + 4)))
   bottom=$(pixel $((X + 4)) $((Y + 600)))
