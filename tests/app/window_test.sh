@@ -40,13 +40,9 @@ done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# The X11 and D-Bus client libraries keep allocations until exit that the leak
-# checker of a sanitized build reports as leaks; our own code's leaks are
-# checked by the headless tests, so leak checking is off for the real window.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# In sanitized builds, leaks are not looked for here: the message-bus library
-# SDL's video start connects through keeps its buffers until the process
-# ends. The headless runs check the same shell code for leaks.
+# In sanitized builds, leaks are not looked for here: the X11 and message-bus
+# client libraries that SDL's video start loads keep allocations until the
+# process ends. The headless runs check the same shell code for leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$kestrel" --scale 2 --debug --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
 kpid=$!
