@@ -138,8 +138,8 @@ void Movie::redraw() {
             if (target != nullptr) {
                 cast::fillImage(*target, static_cast<uint32_t>(bgColor) & 0xFFFFFFu);
                 const values::IntPoint origin{whole ? 0 : dirty.left, whole ? 0 : dirty.top};
-                for (const DrawList::Entry& entry : drawList_.entries()) {
-                    SpriteObject& sprite = *entry.sprite;
+                for (size_t i = 0; i < drawList_.size(); ++i) {
+                    SpriteObject& sprite = *drawList_.entries()[i].sprite;
                     if (channelIsVisible(sprite.spriteNum()) && values::intersects(sprite.rect, dirty))
                         sprite.draw(*target, origin);
                 }

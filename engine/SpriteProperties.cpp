@@ -43,14 +43,29 @@ std::vector<Datum> behavioursOf(const Datum& list) {
     return instances;
 }
 
+// Calls `ask` on each behaviour instance in list order until it answers true.
+// The list is read again at every step, so a behaviour may change it.
+template <class Ask> bool askBehaviours(const Datum& list, Ask ask) {
+    if (list.typeCode() != sym::kList) return false;
+    const Datum held = list;
+    auto& items = *static_cast<values::List*>(held.object());
+    for (int32_t i = 1; i <= items.count(); ++i) {
+        const Datum item = items.getAt(i);
+        if (item.typeCode() == sym::kInstance && ask(item)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Datum SpriteObject::getProp(int32_t propId) {
     if (propId == sym::kIlk) return values::symbolValue(sym::kSprite);
-    for (const Datum& behaviour : behavioursOf(scriptInstanceList)) {
-        Datum answer = behaviour.getProp(propId);
-        if (!answer.isVoid()) return answer;
-    }
+    Datum answer;
+    if (askBehaviours(scriptInstanceList, [&](const Datum& behaviour) {
+            answer = behaviour.getProp(propId);
+            return !answer.isVoid();
+        }))
+        return answer;
     return ownProp(propId);
 }
 
@@ -128,8 +143,8 @@ Datum SpriteObject::ownProp(int32_t propId) {
 }
 
 bool SpriteObject::setProp(int32_t propId, const Datum& value) {
-    for (const Datum& behaviour : behavioursOf(scriptInstanceList))
-        if (behaviour.setProp(propId, value)) return true;
+    if (askBehaviours(scriptInstanceList, [&](const Datum& behaviour) { return behaviour.setProp(propId, value); }))
+        return true;
     if (value.isInteger() && setIntProp(propId, value.toInteger())) return true;
     if (!setOtherProp(propId, value)) return false;
     if (pendingChanges != 0) {

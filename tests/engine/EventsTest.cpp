@@ -375,3 +375,43 @@ TEST_F(EventsTest, UnknownMovieMethodsGoToTheMovieScripts) {
     EXPECT_TRUE(self.callv(sym::kActivateApplication).isVoid());
     EXPECT_EQ(movie.log.with("game:").size(), 2u);
 }
+
+TEST_F(EventsTest, OnlyMovieScriptsHandleMovieEvents) {
+    // A score script registered for a handler is not a movie script.
+    EXPECT_TRUE(movie.registerMovieHandler(kPing, 1, 2));
+    EXPECT_FALSE(movie.registerMovieHandler(kPing, 1, 99));
+    open();
+    EXPECT_FALSE(movie.sendMovieEvent(kPing));
+    EXPECT_TRUE(movie.sendMovieEvent(sym::kIdle));
+}
+
+TEST_F(EventsTest, HandlerArgumentsArePaddedWithoutTouchingTheCallersArray) {
+    Datum given(7);
+    Datum* args[] = {&given};
+    {
+        engine::HandlerArgs params(1, 3, args);
+        ASSERT_EQ(params.count(), 3);
+        EXPECT_EQ(&params[0], &given);
+        EXPECT_TRUE(params[1].isVoid());
+        EXPECT_TRUE(params[2].isVoid());
+        params[2] = Datum("local"); // a parameter is the handler's own variable
+        EXPECT_EQ(params[2].toString(), "\"local\"");
+    }
+    EXPECT_EQ(args[0], &given);
+    engine::HandlerArgs more(1, 1, args);
+    EXPECT_EQ(more.count(), 1);
+}
+
+TEST_F(EventsTest, ThePenIsReadInStageCoordinatesForEachOrientation) {
+    struct Case {
+        int32_t orientation, screenX, screenY, h, v;
+    };
+    const Case cases[] = {{0, 30, 40, 30, 40}, {-90, 30, 40, 40, 210}, {90, 30, 40, 280, 30}};
+    for (const Case& c : cases) {
+        movie.orientation = c.orientation;
+        pen(c.screenX, c.screenY);
+        open();
+        EXPECT_EQ(engine::mouseH(), c.h) << c.orientation;
+        EXPECT_EQ(engine::mouseV(), c.v) << c.orientation;
+    }
+}

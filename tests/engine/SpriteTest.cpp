@@ -459,6 +459,18 @@ TEST_F(SpriteTest, StagePointsMapOntoTheMemberAndBack) {
     EXPECT_EQ(method(s, sym::kMapMemberToStage, {values::makePoint(15, 10)}).toString(), "point(110, 120)");
 }
 
+TEST_F(SpriteTest, AChangedMemberRedrawsItsSpritesAtOnce) {
+    span(1, 1, 60, 3, at(10, 50, 50));
+    span(2, 1, 60, 4, at(11, 150, 150));
+    movie.open();
+    movie.goToFrame(1);
+    EXPECT_EQ(movie.dirtyRect, values::IntRect{});
+    memberValue(10).setProp(sym::kRegPoint, values::makePoint(5, 5));
+    EXPECT_EQ(movie.spriteOf(3).rect, (values::IntRect{45, 45, 65, 65}));
+    EXPECT_EQ(movie.dirtyRect, (values::IntRect{45, 45, 70, 70})); // the old and the new extent
+    EXPECT_EQ(movie.spriteOf(4).rect, (values::IntRect{150, 150, 170, 170}));
+}
+
 TEST_F(SpriteTest, SoundSpritesPlayOnTheChannelsAboveChannelCount) {
     span(1, 1, 60, movie.channelCount + 2, {9, 1, 10, 30, 11, 1000});
     movie.open();
