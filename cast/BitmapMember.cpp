@@ -3,8 +3,10 @@
 #include "cast/DownloadTable.h"
 #include "cast/GeometryValues.h"
 #include "cast/ImageLoading.h"
-#include "cast/ImageValueHooks.h"
 #include "cast/PictureOps.h"
+#include "graphics/ImageObject.h"
+#include "graphics/ImageValue.h"
+#include "graphics/Matte.h"
 #include "graphics/PixelCopier.h"
 #include "graphics/PixelFormat.h"
 
@@ -127,9 +129,7 @@ Image* BitmapMember::getImageForSprite() {
 Image* BitmapMember::getMatte() {
     if (matte_ != nullptr) return matte_.get();
     if (image_ == nullptr) return nullptr;
-    const ImageValueHooks& hooks = imageValueHooks();
-    if (!hooks.createMatte) return nullptr;
-    matte_ = hooks.createMatte(*image_, matteAlphaThreshold_);
+    matte_ = graphics::createMatte(*image_, matteAlphaThreshold_);
     return matte_.get();
 }
 
@@ -172,19 +172,16 @@ Datum BitmapMember::getProp(int32_t propId) {
         return pointValue(regX_, regY_);
     case sym::kFilename:
         return Datum(fileName_);
-    case sym::kImage: {
+    case sym::kImage:
+        // A value that asks this member for its picture on every use.
         touchMember(*this);
         load();
-        const ImageValueHooks& hooks = imageValueHooks();
-        return hooks.memberImage ? hooks.memberImage(*this) : Datum();
-    }
-    case sym::kIntImage: {
+        return graphics::makeImageValue(Datum(this, values::shareRef));
+    case sym::kIntImage:
         touchMember(*this);
         load();
-        const ImageValueHooks& hooks = imageValueHooks();
-        if (image_ == nullptr || !hooks.internalImage) return Datum();
-        return hooks.internalImage(*this, *image_);
-    }
+        if (image_ == nullptr) return Datum();
+        return graphics::borrowImage(*image_, Datum(this, values::shareRef));
     case sym::kWidth:
         return Datum(width_);
     case sym::kHeight:
@@ -198,12 +195,13 @@ Datum BitmapMember::getProp(int32_t propId) {
 
 bool BitmapMember::setProp(int32_t propId, const Datum& value) {
     switch (propId) {
-    case sym::kImage: {
-        const ImageValueHooks& hooks = imageValueHooks();
-        const Image* picture = hooks.imageOf ? hooks.imageOf(value) : nullptr;
-        if (picture != nullptr) replaceImage(*picture);
+    case sym::kImage:
+        if (value.typeCode() == sym::kImage) {
+            // Held while it is copied: the picture may exist only as long as the value.
+            const Datum held = value;
+            if (const Image* picture = graphics::imageOf(held)) replaceImage(*picture);
+        }
         break;
-    }
     case sym::kUseAlpha:
         useAlpha_ = value.toInteger() != 0;
         if (image_ != nullptr && value.isInteger()) image_->setUseAlpha(useAlpha_);

@@ -2,8 +2,8 @@
 
 #include "cast/GeometryValues.h"
 #include "cast/ImageLoading.h"
-#include "cast/ImageValueHooks.h"
 #include "cast/PictureOps.h"
+#include "graphics/ImageValue.h"
 
 namespace kestrel::cast {
 
@@ -75,10 +75,9 @@ std::unique_ptr<Image> TextMember::colouredPicture() {
 Datum TextMember::getProp(int32_t propId) {
     switch (propId) {
     case sym::kImage: {
-        const ImageValueHooks& hooks = imageValueHooks();
         std::unique_ptr<Image> picture = colouredPicture();
-        if (picture == nullptr || !hooks.ownedImage) return Datum();
-        return hooks.ownedImage(std::move(picture));
+        if (picture == nullptr) return Datum();
+        return graphics::makeImageValue(std::move(picture));
     }
     case sym::kColor:
         return rgbValue(color_);

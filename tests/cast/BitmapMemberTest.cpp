@@ -6,7 +6,8 @@
 
 #include "CastTestSupport.h"
 #include "cast/BitmapMember.h"
-#include "cast/ImageValueHooks.h"
+#include "graphics/ImageObject.h"
+#include "graphics/ImageValue.h"
 #include "graphics/PixelBuffer.h"
 #include "graphics/PixelFormat.h"
 #include "values/PointObject.h"
@@ -198,14 +199,11 @@ TEST_F(BitmapMemberTest, LoadingUnloadingAndTheSizeEstimate) {
     const int64_t loadedSize = int64_t{sizeof(BitmapMember)} + 16 * 40 * 30 / 8 + int64_t{sizeof(Image)};
     EXPECT_EQ(bitmap.memorySize(), loadedSize);
 
-    // The matte comes from the image value classes and is counted while cached.
-    imageValueHooks().createMatte = [](const Image& image, int32_t) {
-        return graphics::createImage(image.width(), image.height(), 1, 0, 0);
-    };
+    // The matte is made once and counted while cached.
     ASSERT_NE(bitmap.getMatte(), nullptr);
+    EXPECT_EQ(bitmap.matte()->depth(), 1);
     EXPECT_EQ(bitmap.getMatte(), bitmap.matte());
     EXPECT_EQ(bitmap.memorySize(), loadedSize + 40 * 30 / 8 + int64_t{sizeof(Image)});
-    imageValueHooks() = {};
 
     // A modified member is unloaded only by force.
     member.setProp(sym::kModified, Datum(1));
@@ -279,22 +277,26 @@ TEST_F(BitmapMemberTest, FileNamesReloadAtOnce) {
     EXPECT_FALSE(bitmapOf(member).loaded());
 }
 
-TEST_F(BitmapMemberTest, ImageValuesGoThroughTheImageClasses) {
+TEST_F(BitmapMemberTest, ImageValuesReferToTheMembersPicture) {
     const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
-    EXPECT_TRUE(member.getProp(sym::kImage).isVoid());
-    // Stand-ins for the image classes: the member itself as the value, and a
-    // picture to hand over.
-    auto picture = graphics::createImage(6, 4, 32, 1, 0);
-    const Image* given = picture.get();
-    imageValueHooks().memberImage = [](Member& m) { return Datum(&m, values::shareRef); };
-    imageValueHooks().imageOf = [given](const Datum& value) { return value.isInteger() ? given : nullptr; };
     host_.tick = 77;
-    EXPECT_EQ(member.getProp(sym::kImage).object(), member.object());
+    const Datum value = member.getProp(sym::kImage);
+    ASSERT_EQ(value.typeCode(), sym::kImage);
     EXPECT_TRUE(bitmapOf(member).loaded());
     EXPECT_EQ(bitmapOf(member).lastUse(), 77);
+    // The value resolves to the member's own picture, not a copy.
+    EXPECT_EQ(graphics::imageOf(value), bitmapOf(member).image());
+    const Datum internal = member.getProp(sym::kIntImage);
+    ASSERT_NE(graphics::asImageObject(internal), nullptr);
+    EXPECT_EQ(&graphics::asImageObject(internal)->image(), bitmapOf(member).image());
+    EXPECT_EQ(graphics::asImageObject(internal)->owner().object(), member.object());
+    EXPECT_EQ(value.getProp(sym::kWidth).toInteger(), 40);
 
-    EXPECT_TRUE(member.setProp(sym::kImage, Datum(1)));
-    imageValueHooks() = {};
+    // Setting an image value copies its picture.
+    auto picture = graphics::createImage(6, 4, 32, 1, 0);
+    const Image* given = picture.get();
+    const Datum other = graphics::makeImageValue(std::move(picture));
+    EXPECT_TRUE(member.setProp(sym::kImage, other));
     BitmapMember& bitmap = bitmapOf(member);
     EXPECT_NE(bitmap.image(), given);
     EXPECT_EQ(bitmap.width(), 6);
@@ -306,6 +308,9 @@ TEST_F(BitmapMemberTest, ImageValuesGoThroughTheImageClasses) {
     EXPECT_TRUE(bitmap.fileName().isEmpty());
     EXPECT_TRUE(bitmap.unload(false));
     EXPECT_TRUE(bitmap.loaded());
+    // Anything but an image value changes nothing.
+    EXPECT_TRUE(member.setProp(sym::kImage, Datum(3)));
+    EXPECT_EQ(bitmap.width(), 6);
 }
 
 TEST_F(BitmapMemberTest, PurgeUnloadsLeastRecentlyUsedFirstAndKeepsModified) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CastTestSupport.h"
-#include "cast/ImageValueHooks.h"
 #include "cast/TextMember.h"
+#include "graphics/ImageValue.h"
 #include "graphics/PixelFormat.h"
 #include "values/ColorObject.h"
 #include "values/RectObject.h"
@@ -79,14 +79,9 @@ TEST_F(TextMemberTest, LoadsItsPictureAndTakesItsSize) {
 
 TEST_F(TextMemberTest, ImageIsTheTextColourWithAlphaFromThePicture) {
     const Datum member = text(grey_);
-    EXPECT_TRUE(member.getProp(sym::kImage).isVoid());
-    std::unique_ptr<Image> handed;
-    imageValueHooks().ownedImage = [&handed](std::unique_ptr<Image> image) {
-        handed = std::move(image);
-        return Datum(1);
-    };
-    EXPECT_EQ(member.getProp(sym::kImage).toInteger(), 1);
-    imageValueHooks() = {};
+    const Datum value = member.getProp(sym::kImage);
+    ASSERT_EQ(value.typeCode(), sym::kImage);
+    const Image* handed = graphics::imageOf(value);
     ASSERT_NE(handed, nullptr);
     EXPECT_EQ(handed->depth(), 32);
     EXPECT_TRUE(handed->useAlpha());
@@ -125,6 +120,7 @@ TEST_F(TextMemberTest, ColoursAndRect) {
 TEST_F(TextMemberTest, MissingPictureLeavesItUnloaded) {
     const Datum member = text({4, 10, 10});
     EXPECT_EQ(member.callv(sym::kPreload).toInteger(), 0);
+    EXPECT_TRUE(member.getProp(sym::kImage).isVoid());
     EXPECT_EQ(of(member).colouredPicture(), nullptr);
     EXPECT_EQ(member.getProp(sym::kWidth).toInteger(), 50);
 }
