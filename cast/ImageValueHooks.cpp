@@ -1,0 +1,10 @@
+#include "cast/ImageValueHooks.h"
+
+namespace kestrel::cast {
+
+ImageValueHooks& imageValueHooks() {
+    static ImageValueHooks hooks;
+    return hooks;
+}
+
+} // namespace kestrel::cast
