@@ -92,16 +92,16 @@ void BitmapSprite::computeGeometry() {
     rect = graphics::quadBounds(quad);
 }
 
-void BitmapSprite::draw(graphics::Image& target, IntPoint origin) {
+void BitmapSprite::draw(graphics::Image& stage) {
     if (bitmapMember_ == nullptr) return;
     bitmapMember_->load();
     const graphics::Image* picture = bitmapMember_->image();
     if (picture == nullptr) return;
 
     graphics::CopyParams params;
-    params.dstRect = rectOnTarget(origin);
+    params.dstRect = rect;
     params.srcRect = {0, 0, bitmapMember_->width(), bitmapMember_->height()};
-    if (quadDrawing) params.quad = quadOnTarget(origin);
+    if (quadDrawing) params.quad = quad;
     params.ink = ink;
     params.blend = blendLevel;
     params.foreColor = static_cast<uint32_t>(color) & 0xFFFFFFu;
@@ -121,7 +121,7 @@ void BitmapSprite::draw(graphics::Image& target, IntPoint origin) {
         }
     }
     cast::touchMember(*bitmapMember_);
-    graphics::copyPixels(target, picture, params);
+    graphics::copyPixels(stage, picture, params);
 }
 
 } // namespace kestrel::engine

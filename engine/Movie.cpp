@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "cast/ImageValueHooks.h"
 #include "cast/Member.h"
 #include "cast/ScriptMember.h"
 #include "engine/EventBits.h"
@@ -14,8 +13,6 @@
 #include "engine/SpriteRef.h"
 #include "graphics/ImageObject.h"
 #include "graphics/ImageOwner.h"
-#include "graphics/ImageValue.h"
-#include "graphics/Matte.h"
 #include "platform/Alert.h"
 #include "platform/Paths.h"
 #include "platform/PlatformObject.h"
@@ -72,23 +69,9 @@ Datum resolveMemberForm(const Datum& member, int32_t castLib) {
     return table.findMember(member.toInteger(), castLib);
 }
 
-// The image values live with the graphics, the members with the cast; the
-// movie joins them while it lives.
-void installImageValueHooks() {
-    cast::ImageValueHooks& hooks = cast::imageValueHooks();
-    hooks.memberImage = [](cast::Member& member) { return graphics::makeImageValue(Datum(&member, values::shareRef)); };
-    hooks.internalImage = [](cast::Member& member, graphics::Image& picture) {
-        return graphics::borrowImage(picture, Datum(&member, values::shareRef));
-    };
-    hooks.ownedImage = [](std::unique_ptr<graphics::Image> image) {
-        return graphics::makeImageValue(std::move(image));
-    };
-    hooks.imageOf = [](const Datum& value) -> const graphics::Image* { return graphics::imageOf(value); };
-    hooks.createMatte = [](const graphics::Image& image, int32_t threshold) {
-        return graphics::createMatte(image, threshold);
-    };
-    // A script that draws on the stage image has that part presented again;
-    // a member's picture marks the member modified.
+// While the movie lives, a script that draws on the stage image has that part
+// presented again; a member's picture marks the member modified.
+void listenToImageChanges() {
     graphics::setImageChangeListener([](const Datum& owner, const IntRect& changed) {
         if (theMovie != nullptr && owner.object() == theMovie) {
             theMovie->forceRect(changed);
@@ -118,7 +101,7 @@ Movie::Movie()
     values::ValueParserSettings& parser = values::valueParserSettings();
     parser.resolveSprite = resolveSpriteForm;
     parser.resolveMember = resolveMemberForm;
-    installImageValueHooks();
+    listenToImageChanges();
     cast::setCastHost(castHost_.get());
 }
 
@@ -151,7 +134,6 @@ Movie::~Movie() {
     });
     values::resetValueParserSettings();
     values::resetValueSettings();
-    cast::imageValueHooks() = {};
     graphics::setImageChangeListener(nullptr);
     if (cast::castHost() == castHost_.get()) cast::setCastHost(nullptr);
     if (theMovie == this) theMovie = nullptr;

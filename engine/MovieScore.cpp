@@ -8,6 +8,7 @@
 #include "engine/Movie.h"
 #include "engine/SpriteObject.h"
 #include "graphics/PixelCopier.h"
+#include "graphics/PixelFormat.h"
 #include "platform/PlatformObject.h"
 #include "values/List.h"
 #include "values/PropListArray.h"
@@ -17,6 +18,43 @@
 namespace kestrel::engine {
 
 namespace sym = values::sym;
+
+namespace {
+
+// Fills `area` (inside the image) with 0xRRGGBB: runs of one pixel value for
+// the stage formats, the general fill of a copy for any other.
+void fillArea(graphics::Image& image, const IntRect& area, uint32_t rgb) {
+    if (!image.hasPixels() || area.isEmpty()) return;
+    const uint32_t colour = graphics::kOpaque | (rgb & 0xFFFFFFu);
+    const auto rows = [&](auto pixel) {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            auto* row = reinterpret_cast<decltype(pixel)*>(image.row(y));
+            std::fill(row + area.left, row + area.right, pixel);
+        }
+    };
+    switch (image.format()) {
+    case graphics::kFormat565:
+        rows(graphics::reduce565(colour));
+        return;
+    case graphics::kFormat555:
+        rows(graphics::reduce555(colour));
+        return;
+    case graphics::kFormat32:
+        rows(colour);
+        return;
+    default:
+        if (auto patch = graphics::createImage(1, 1, image.format(), 0, image.paletteId())) {
+            cast::fillImage(*patch, rgb);
+            graphics::CopyParams params;
+            params.dstRect = area;
+            params.srcRect = patch->bounds();
+            graphics::copyPixels(image, patch.get(), params);
+        }
+        return;
+    }
+}
+
+} // namespace
 
 bool Movie::addSpan(int32_t spanNumber, int32_t firstFrame, int32_t lastFrame, int32_t channel, const int32_t* stream,
                     int32_t streamLength) {
@@ -127,26 +165,26 @@ void Movie::redraw() {
     dirtyRect = dirty;
     if (!dirty.isEmpty()) {
         if (graphics::Image* stage = stagePicture()) {
-            // The area is composed on its own and then copied onto the stage, so
-            // that nothing is drawn outside it.
+            // Only the dirty area may change on the stage. A part of it is
+            // composed in a stage-sized scratch image, where sprites may draw
+            // beyond it, and then copied over; the whole stage is drawn in place.
             const bool whole = dirty == stage->bounds();
-            if (!whole && (scratch_ == nullptr || scratch_->width() != dirty.width() ||
-                           scratch_->height() != dirty.height() || scratch_->format() != stage->format()))
-                scratch_ = graphics::createImage(static_cast<int32_t>(dirty.width()),
-                                                 static_cast<int32_t>(dirty.height()), stage->format(), 0, 0);
+            if (!whole && (scratch_ == nullptr || scratch_->width() != stage->width() ||
+                           scratch_->height() != stage->height() || scratch_->format() != stage->format()))
+                scratch_ =
+                    graphics::createImage(stage->width(), stage->height(), stage->format(), 0, stage->paletteId());
             graphics::Image* target = whole ? stage : scratch_.get();
             if (target != nullptr) {
-                cast::fillImage(*target, static_cast<uint32_t>(bgColor) & 0xFFFFFFu);
-                const values::IntPoint origin{whole ? 0 : dirty.left, whole ? 0 : dirty.top};
+                fillArea(*target, dirty, static_cast<uint32_t>(bgColor));
                 for (size_t i = 0; i < drawList_.size(); ++i) {
                     SpriteObject& sprite = *drawList_.entries()[i].sprite;
                     if (channelIsVisible(sprite.spriteNum()) && values::intersects(sprite.rect, dirty))
-                        sprite.draw(*target, origin);
+                        sprite.draw(*target);
                 }
                 if (!whole) {
                     graphics::CopyParams params;
                     params.dstRect = dirty;
-                    params.srcRect = scratch_->bounds();
+                    params.srcRect = dirty;
                     graphics::copyPixels(*stage, scratch_.get(), params);
                 }
             }

@@ -79,7 +79,7 @@ bool SpriteObject::commit(bool force) {
     return true;
 }
 
-void SpriteObject::draw(graphics::Image&, IntPoint) {}
+void SpriteObject::draw(graphics::Image&) {}
 
 void SpriteObject::computeGeometry() { rect = IntRect{}; }
 
@@ -141,20 +141,6 @@ cast::Member* SpriteObject::findMember() const {
 void SpriteObject::placeQuad(float regX, float regY, float memberWidth, float memberHeight) {
     quad = graphics::computeQuad(regX, regY, memberWidth, memberHeight, rotation, skew, flipH, flipV,
                                  static_cast<float>(locH), static_cast<float>(locV));
-}
-
-IntRect SpriteObject::rectOnTarget(IntPoint origin) const {
-    const auto shift = [](int32_t edge, int32_t by) {
-        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} - by, INT32_MIN, INT32_MAX));
-    };
-    return {shift(rect.left, origin.h), shift(rect.top, origin.v), shift(rect.right, origin.h),
-            shift(rect.bottom, origin.v)};
-}
-
-graphics::Quad SpriteObject::quadOnTarget(IntPoint origin) const {
-    graphics::Quad moved = quad;
-    graphics::offsetQuad(moved, static_cast<float>(-origin.h), static_cast<float>(-origin.v));
-    return moved;
 }
 
 SpriteObject* spriteObjectOf(const Datum& value) {

@@ -70,8 +70,8 @@ class SpriteObject : public values::ObjectBase {
     // 2. With pending changes (or `force`): looks the member up again, clears
     //    the pending bits and takes locZ as the drawn locZ. True when it ran.
     virtual bool commit(bool force);
-    // 3. Draws onto `target`, whose pixel (0, 0) is stage point `origin`.
-    virtual void draw(graphics::Image& target, IntPoint origin);
+    // 3. Draws onto the stage image (or an image of the stage's size).
+    virtual void draw(graphics::Image& stage);
     // 4. The rect (and quad) from the member and the properties.
     virtual void computeGeometry();
     // 5. scriptInstanceList := integer 0, handler mask := 0.
@@ -142,10 +142,6 @@ class SpriteObject : public values::ObjectBase {
     int32_t streamPos = 0;
     int32_t appliedFrame = 0;
     int32_t dataFrame;
-
-    // The rect and the quad moved onto a target whose pixel (0, 0) is stage point `origin`.
-    IntRect rectOnTarget(IntPoint origin) const;
-    graphics::Quad quadOnTarget(IntPoint origin) const;
 
   protected:
     // The quad of a member picture of `memberWidth` x `memberHeight` whose

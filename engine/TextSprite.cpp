@@ -48,7 +48,7 @@ void TextSprite::computeGeometry() {
     rect = graphics::quadBounds(quad);
 }
 
-void TextSprite::draw(graphics::Image& target, IntPoint origin) {
+void TextSprite::draw(graphics::Image& stage) {
     if (textMember_ == nullptr) {
         movie().put(Datum("Text sprite missing member"));
         return;
@@ -59,8 +59,8 @@ void TextSprite::draw(graphics::Image& target, IntPoint origin) {
     if (picture == nullptr) return;
 
     graphics::CopyParams params;
-    params.dstRect = rectOnTarget(origin);
-    if (quadDrawing) params.quad = quadOnTarget(origin);
+    params.dstRect = rect;
+    if (quadDrawing) params.quad = quad;
 
     if (blendLevel == 255 && ink == kInkCopy) {
         // The box behind the text, in the member's background colour.
@@ -68,7 +68,7 @@ void TextSprite::draw(graphics::Image& target, IntPoint origin) {
             graphics::setPixelRaw(*box, 0, 0, graphics::reduce565(textMember_->bgColor()));
             graphics::CopyParams fill = params;
             fill.srcRect = {0, 0, 1, 1};
-            graphics::copyPixels(target, box.get(), fill);
+            graphics::copyPixels(stage, box.get(), fill);
         }
     }
 
@@ -81,7 +81,7 @@ void TextSprite::draw(graphics::Image& target, IntPoint origin) {
             params.ink = kInkCoverage;
             params.foreColor = textMember_->color() & 0xFFFFFFu;
         }
-        graphics::copyPixels(target, picture, params);
+        graphics::copyPixels(stage, picture, params);
         return;
     }
 
@@ -90,7 +90,7 @@ void TextSprite::draw(graphics::Image& target, IntPoint origin) {
     params.foreColor = static_cast<uint32_t>(color) & 0xFFFFFFu;
     params.bgColor = static_cast<uint32_t>(bgColor) & 0xFFFFFFu;
     if (picture->depth() == 32) {
-        graphics::copyPixels(target, picture, params);
+        graphics::copyPixels(stage, picture, params);
         return;
     }
     // The text colour through the picture used as a mask.
@@ -98,7 +98,7 @@ void TextSprite::draw(graphics::Image& target, IntPoint origin) {
     if (colour == nullptr) return;
     params.srcRect = {0, 0, colour->width(), colour->height()};
     params.maskImage = picture;
-    graphics::copyPixels(target, colour, params);
+    graphics::copyPixels(stage, colour, params);
 }
 
 } // namespace kestrel::engine
