@@ -343,7 +343,6 @@ TEST_F(EventsTest, SendSpriteSendAllSpritesAndCallReachTheirTargets) {
     movie.log.clear();
 
     // Too few arguments, or arguments of the wrong kinds: nothing, and still handled.
-    Datum self(&movie, values::shareRef);
     Datum result;
     Datum one(2);
     Datum* onlyOne[] = {&one};
