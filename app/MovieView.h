@@ -11,6 +11,7 @@
 
 #include "engine/Movie.h"
 #include "graphics/Image.h"
+#include "platform/WindowMessage.h"
 
 namespace kestrel::app {
 
@@ -39,6 +40,9 @@ class MovieView {
     virtual std::string traceVariables() { return {}; }
     // A low-memory warning: every member of the member table unloads without force.
     virtual void unloadMembers() {}
+    // The built-in player's next input message due at `ms` (milliseconds of the
+    // run); false when none is due or the movie has no player.
+    virtual bool autoplayInput(int64_t /*ms*/, platform::WindowMessage& /*message*/) { return false; }
 };
 
 struct PlayableMovie {

@@ -51,6 +51,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
             o.fullscreen = true;
         } else if (arg == "--debug") {
             o.debug = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--version") {
@@ -140,6 +142,9 @@ Window:
 
 Headless runs and recordings:
   --headless             no window, no sound card, virtual time
+  --autoplay             the built-in player plays (the demo mode): it presses
+                         START and OK, follows the ball, and starts a new game
+                         after each match
   --frames N             stop after N frame steps (as by the quit button)
   --seconds S            stop after S seconds (virtual seconds when headless)
   --step-ms N            virtual milliseconds per loop round (default 1)

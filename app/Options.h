@@ -35,6 +35,7 @@ struct Options {
     bool answerYes = false;
     std::filesystem::path media;
     bool debug = false;
+    bool autoplay = false; // the movie's built-in player gives the input
     bool help = false;
     bool version = false;
 };

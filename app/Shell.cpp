@@ -243,6 +243,11 @@ int runShell(const Options& options, const MovieFactory& factory) {
             procedure.dispatch(message);
         }
         if (!running) break;
+        if (options.autoplay) {
+            platform::WindowMessage played;
+            while (view.autoplayInput(elapsedMs(), played))
+                procedure.dispatch(played);
+        }
         if (!procedure.paused()) {
             const int32_t lastFrameTime = movie.lastFrameTime;
             movie.tick();

@@ -1,0 +1,127 @@
+#include "app/GameMovieView.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/SpriteObject.h"
+#include "values/String.h"
+#include "values/SymbolIds.h"
+
+namespace kestrel::app {
+
+namespace {
+
+namespace sym = values::sym;
+
+// A JSON string of the text's bytes; bytes above 127 (the member names are
+// Big5) are written as \u00XX, one escape a byte.
+void appendJsonString(std::string& out, std::string_view bytes) {
+    out += '"';
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// A value as JSON: numbers as numbers, void as null, anything else as its
+// string form.
+void appendJsonValue(std::string& out, const values::Datum& value) {
+    switch (value.typeCode()) {
+    case sym::kVoid:
+        out += "null";
+        return;
+    case sym::kInteger:
+        out += std::to_string(value.toInteger());
+        return;
+    case sym::kFloat: {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.toFloat()).ptr;
+        const std::string_view text(digits, static_cast<size_t>(end - digits));
+        if (text.find_first_of("ni") != std::string_view::npos) { // nan, inf
+            out += "null";
+        } else {
+            out += text;
+        }
+        return;
+    }
+    case sym::kString:
+        appendJsonString(out, static_cast<const values::String*>(value.object())->view());
+        return;
+    default:
+        appendJsonString(out, value.toString().view());
+        return;
+    }
+}
+
+} // namespace
+
+std::vector<TraceSprite> GameMovieView::drawList() {
+    std::vector<TraceSprite> sprites;
+    for (const engine::DrawList::Entry& entry : movie_.drawList().entries()) {
+        const engine::SpriteObject& s = *entry.sprite;
+        sprites.push_back(TraceSprite{s.spriteNum(), s.memberNum, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom,
+                                      s.ink, s.blendLevel, s.visible()});
+    }
+    return sprites;
+}
+
+std::string GameMovieView::traceVariables() {
+    const game::GameVariables& v = movie_.vars;
+    std::string out;
+    const auto value = [&out](const char* name, const values::Datum& datum) {
+        if (!out.empty()) out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+        appendJsonValue(out, datum);
+    };
+    const auto plain = [&out](const char* name, int32_t number) {
+        out += ",\"";
+        out += name;
+        out += "\":" + std::to_string(number);
+    };
+    value("soundon", v.soundon);
+    value("level", v.level);
+    value("scenemember", v.scenemember);
+    value("winpoints", v.winpoints);
+    value("playertotal", v.playertotal);
+    value("comtotal", v.comtotal);
+    value("ballx", v.ballx);
+    value("bally", v.bally);
+    value("ballz", v.ballz);
+    value("balldx", v.balldx);
+    value("balldy", v.balldy);
+    value("balldz", v.balldz);
+    plain("playerscore", v.playerscore);
+    plain("comscore", v.comscore);
+    plain("server", v.server);
+    plain("bgstep", v.bgstep);
+    plain("comx", v.comx);
+    plain("comy", v.comy);
+    return out;
+}
+
+bool GameMovieView::autoplayInput(int64_t ms, platform::WindowMessage& message) {
+    const auto next = player_.next(movie_, ms);
+    if (!next) return false;
+    message = *next;
+    return true;
+}
+
+PlayableMovie makeGameMovie() {
+    auto movie = std::make_unique<game::GameMovie>();
+    auto view = std::make_unique<GameMovieView>(*movie);
+    return {std::move(movie), std::move(view)};
+}
+
+} // namespace kestrel::app

@@ -1,0 +1,89 @@
+#include <string>
+
+#include "game/GameState.h"
+#include "game/MemberNames.h"
+#include "values/PointObject.h"
+#include "values/String.h"
+#include "values/SymbolIds.h"
+
+namespace kestrel::game {
+
+namespace {
+
+Datum text(std::string_view bytes) { return Datum(values::String(bytes)); }
+
+} // namespace
+
+void GameConstants::make() {
+    minusOne = Datum(-1);
+    zero = Datum(0);
+    one = Datum(1);
+    two = Datum(2);
+    three = Datum(3);
+    five = Datum(5);
+    six = Datum(6);
+    eight = Datum(8);
+    nine = Datum(9);
+    ten = Datum(10);
+    eleven = Datum(11);
+    twelve = Datum(12);
+    eighteen = Datum(18);
+    twentyFour = Datum(24);
+    thirty = Datum(30);
+    forty = Datum(40);
+    sixtyFour = Datum(64);
+    sixtyFive = Datum(65);
+    hundred = Datum(100);
+    i115 = Datum(115);
+    i219 = Datum(219);
+    i220 = Datum(220);
+    i230 = Datum(230);
+    i235 = Datum(235);
+    i999 = Datum(999);
+    for (int32_t i = 0; i < static_cast<int32_t>(digits.size()); ++i)
+        digits[static_cast<size_t>(i)] = Datum(i);
+
+    pointTwo = Datum(0.2);
+    onePointFour = Datum(1.4);
+    minusOnePointFour = Datum(-1.4);
+    centre = values::makePoint(120, 120);
+    wordChunk = Datum(values::sym::kWord);
+
+    space = text(" ");
+    settingsFile = text("torvikset");
+    defaultSettings = text("1 1 1 3 0 0");
+    scorePrefix = text("s-");
+    totalPrefix = text("n-");
+    explosionPrefix = text("ex-");
+
+    ball = text(names::kBall);
+    redBall = text(names::kRedBall);
+    paddle = text(names::kPaddle);
+    litPaddle = text(names::kLitPaddle);
+    scene1 = text(names::kScene1);
+    scene2 = text(names::kScene2);
+    lose = text("lose");
+    for (size_t i = 0; i < optionChosen.size(); ++i) {
+        const std::string stem = "o" + std::to_string(i + 1) + "-";
+        optionChosen[i] = text(stem + "1");
+        optionNotChosen[i] = text(stem + "2");
+    }
+
+    clickSound = text("c");
+    optionSound = text("c1");
+    wallSound = text("d");
+    hitSound = text("t");
+    bombSound = text("bomb");
+    serveSound = text("pp");
+    startSound = text("start");
+    winSound = text("win");
+    lostSound = text("lost");
+
+    title = text("title");
+    menu = text("menu");
+    ready = text("ready");
+    go = text("go");
+    over = text("over");
+}
+
+} // namespace kestrel::game
