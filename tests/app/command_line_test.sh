@@ -25,6 +25,6 @@ SDL_AUDIODRIVER=dummy "$kestrel" --headless --frames 3 --trace "$tmp/trace.jsonl
 code=$?
 [ "$code" -eq 0 ] || fail "headless run exited $code: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/trace.jsonl")" -eq 3 ] || fail "expected 3 trace lines"
-grep -q -- "-- stopMovie" "$tmp/err" || fail "stopMovie did not run: $(cat "$tmp/err")"
+[ "$(cat "$tmp/data/torvikset.txt")" = "1 1 1 3 0 0" ] || fail "the game did not save its settings"
 grep -q -- "-- first frame presented" "$tmp/err" || fail "no first-frame line"
 echo "command line: ok"

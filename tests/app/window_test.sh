@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # kestrel in a real window: a virtual X server, SDL's X11 driver, a look at the
-# screen once the stage is presented, Ctrl+Q, and a clean exit after stopMovie.
+# screen once the title shows, Ctrl+Q, and a clean exit with the settings saved.
 # A second start while it runs must end at once and leave the first running.
 # Skips (exit 77) only when Xvfb, xdotool or ImageMagick is not installed.
 set -u
@@ -61,24 +61,31 @@ done
 eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x$HEIGHT, expected 480x640 at scale 2"
 
-# Wait until the stage is on the screen: the gradient's top and bottom and the ball.
+# The title as the headless runner draws it, to compare the window with.
+"$kestrel" --headless --frames 150 --screenshot-at "150:$tmp/title.png" --data-dir "$tmp/refdata" 2>/dev/null ||
+  fail "the headless reference run failed"
+refpixel() { convert "$tmp/title.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
 pixel() { convert "$tmp/screen.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
-near() { # near "r g b" r g b: each channel within 12
-  set -- $1 "$2" "$3" "$4"
+near() { # near "r g b" "r g b": each channel within 12
+  set -- $1 $2
   [ $(( ($1-$4)*($1-$4) < 144 && ($2-$5)*($2-$5) < 144 && ($3-$6)*($3-$6) < 144 )) -eq 1 ]
 }
+# Points of the title screen that stay still while the logo pulses.
+points="20,220 200,230 120,262 30,310 230,300"
 shown=
 for _ in $(seq 1 150); do
   import -window root "$tmp/screen.png" 2>/dev/null
-  top=$(pixel $((X + 4)) $((Y + 4)))
-  bottom=$(pixel $((X + 4)) $((Y + 600)))
-  if near "$top" 16 24 80 && near "$bottom" 31 114 126; then shown=yes; break; fi
+  shown=yes
+  for p in $points; do
+    x=${p%,*} y=${p#*,}
+    want=$(refpixel "$x" "$y")
+    got=$(pixel $((X + 2 * x + 1)) $((Y + 2 * y + 1)))
+    near "$got" "$want" || { shown=; break; }
+  done
+  [ -n "$shown" ] && break
   sleep 0.2
 done
-[ -n "$shown" ] || fail "the stage did not show (top $top, bottom $bottom)"
-ball=$(convert "$tmp/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -fuzz 12% -fill white -opaque "#FFD23F" \
-  -fill black +opaque white -format "%[fx:int(mean*w*h)]" info:)
-[ "$ball" -gt 400 ] || fail "no ball on the stage ($ball yellow pixels)"
+[ -n "$shown" ] || fail "the title did not show (at $x,$y: $got, expected $want)"
 
 # A second start raises the first and ends at once.
 timeout 10 "$kestrel" --scale 2 2>/dev/null
@@ -86,7 +93,7 @@ code=$?
 [ "$code" -eq 0 ] || fail "second start exited $code"
 kill -0 "$kpid" 2>/dev/null || fail "the first copy ended when the second started"
 
-# Ctrl+Q: stopMovie, then the window closes and the program ends with 0.
+# Ctrl+Q: the settings are saved, then the window closes and the program ends with 0.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+q
 for _ in $(seq 1 100); do
@@ -98,6 +105,6 @@ wait "$kpid"
 code=$?
 kpid=
 [ "$code" -eq 0 ] || fail "kestrel exited $code"
-grep -q -- "-- stopMovie" "$tmp/err" || fail "stopMovie did not run"
+[ "$(cat "$tmp/data/torvikset.txt" 2>/dev/null)" = "1 1 1 3 0 0" ] || fail "the settings were not saved"
 grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
 echo "real window: ok"

@@ -1,0 +1,296 @@
+// Whole runs of the program with the game, headless, with timed input: the
+// trace, the settings file and screenshots show what a player would see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <regex>
+
+#include "app/GameMovieView.h"
+#include "app/Shell.h"
+#include "graphics/PngFile.h"
+#include "media/EmbeddedMedia.h"
+#include "platform/EmbeddedMedia.h"
+#include "platform/Paths.h"
+#include "tests/app/RunFolder.h"
+
+namespace kestrel::gametest {
+namespace {
+
+struct TraceSprite {
+    int32_t channel, member, left, top, right, bottom, ink, blend, visible;
+};
+
+struct TraceEntry {
+    int64_t ms = 0;
+    int32_t frame = 0;
+    std::map<std::string, std::string> vars;
+    std::vector<TraceSprite> sprites;
+
+    // A variable as an integer (floats truncated); nothing for null or text.
+    std::optional<int64_t> integer(const std::string& name) const {
+        const auto it = vars.find(name);
+        if (it == vars.end() || it->second == "null" || it->second.front() == '"') return std::nullopt;
+        return static_cast<int64_t>(std::stod(it->second));
+    }
+    int64_t var(const std::string& name) const { return integer(name).value_or(-99999); }
+    const TraceSprite* sprite(int32_t channel) const {
+        for (const TraceSprite& s : sprites)
+            if (s.channel == channel) return &s;
+        return nullptr;
+    }
+    int32_t memberIn(int32_t channel) const {
+        const TraceSprite* s = sprite(channel);
+        return s != nullptr ? s->member : -1;
+    }
+};
+
+TraceEntry parseTraceLine(const std::string& line) {
+    static const std::regex head(R"(^\{"ms":(\d+),"frame":(\d+),"vars":\{(.*)\},"sprites":\[(.*)\]\}$)");
+    static const std::regex var(R"re("(\w+)":(null|-?[0-9.eE+-]+|"(?:[^"\\]|\\.)*"))re");
+    static const std::regex sprite(R"(\[(-?\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+)\])");
+    TraceEntry e;
+    std::smatch m;
+    if (!std::regex_match(line, m, head)) return e;
+    e.ms = std::stoll(m[1]);
+    e.frame = std::stoi(m[2]);
+    const std::string vars = m[3];
+    for (auto it = std::sregex_iterator(vars.begin(), vars.end(), var); it != std::sregex_iterator(); ++it)
+        e.vars[(*it)[1]] = (*it)[2];
+    const std::string sprites = m[4];
+    for (auto it = std::sregex_iterator(sprites.begin(), sprites.end(), sprite); it != std::sregex_iterator(); ++it) {
+        int32_t f[9];
+        for (int i = 0; i < 9; ++i)
+            f[i] = std::stoi((*it)[i + 1]);
+        e.sprites.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+    }
+    return e;
+}
+
+// One headless run of the game in its own folder.
+class GameRun {
+  public:
+    explicit GameRun(const std::string& name) : folder_(name) {
+        options.headless = true;
+        options.trace = folder_ / "trace.jsonl";
+        options.dataDir = folder_ / "data";
+    }
+
+    // Timed input, one event a line.
+    void input(const std::string& lines) {
+        folder_.write("input.txt", lines);
+        options.input = folder_ / "input.txt";
+    }
+    void settings(const std::string& content) {
+        std::filesystem::create_directories(folder_ / "data");
+        folder_.write("data/torvikset.txt", content);
+    }
+
+    int run() {
+        platform::setDataFolder(options.dataDir);
+        platform::setEmbeddedMedia(media::embeddedMedia());
+        const int code = app::runShell(options, app::makeGameMovie);
+        for (const std::string& line : folder_.lines("trace.jsonl"))
+            trace.push_back(parseTraceLine(line));
+        return code;
+    }
+
+    std::string savedSettings() const { return folder_.read("data/torvikset.txt"); }
+    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
+
+    // The first entry at or after index `from` that satisfies `test`, or -1.
+    template <typename Test> long find(Test test, size_t from = 0) const {
+        for (size_t i = from; i < trace.size(); ++i)
+            if (test(trace[i])) return static_cast<long>(i);
+        return -1;
+    }
+    long firstAt(int32_t frame, size_t from = 0) const {
+        return find([frame](const TraceEntry& e) { return e.frame == frame; }, from);
+    }
+
+    app::Options options;
+    std::vector<TraceEntry> trace;
+
+  private:
+    apptest::RunFolder folder_;
+};
+
+// START on the title loop, then OK on the options; the pen then rests at the centre.
+constexpr char kStartAndOk[] = "4500 down 54 298\n4600 up 54 298\n"
+                               "6000 down 183 217\n6100 up 183 217\n"
+                               "6300 move 120 120\n";
+
+TEST(GameRun, TheLoadingBarGrowsForThreeSecondsThenTheTitleLoops) {
+    GameRun r("loading");
+    r.options.stopAfterMs = 5500;
+    ASSERT_EQ(r.run(), 0);
+    const long title = r.firstAt(2);
+    ASSERT_GT(title, 0);
+    EXPECT_NEAR(static_cast<double>(r.trace[static_cast<size_t>(title)].ms), 3000.0, 80.0);
+    int32_t lastWidth = -1;
+    // The first entry shows the bar as the score has it; each exitFrame then sizes it.
+    for (long i = 1; i < title; ++i) {
+        const TraceEntry& e = r.trace[static_cast<size_t>(i)];
+        ASSERT_EQ(e.frame, 1);
+        const TraceSprite* bar = e.sprite(7);
+        ASSERT_NE(bar, nullptr);
+        const int32_t width = bar->right - bar->left;
+        EXPECT_GE(width, lastWidth);
+        // The width is half the timer in ticks (a tick is 1/60 s).
+        EXPECT_NEAR(width, e.ms * 60 / 1000 / 2, 2.0) << "at " << e.ms << " ms";
+        lastWidth = width;
+    }
+    EXPECT_GE(lastWidth, 88);
+    // Frames 2 to 40 play once each, and frame 40 goes back to the title.
+    for (int32_t frame = 3; frame <= 40; ++frame)
+        EXPECT_EQ(r.trace[static_cast<size_t>(title + frame - 2)].frame, frame);
+    EXPECT_EQ(r.trace[static_cast<size_t>(title + 39)].frame, 31);
+    // A first run writes the default settings.
+    EXPECT_EQ(r.savedSettings(), "1 1 1 3 0 0");
+}
+
+TEST(GameRun, APlayerWhoNeverReachesTheBallLosesTheMatch) {
+    GameRun r("lost");
+    r.input(kStartAndOk);
+    r.options.stopAfterMs = 40000;
+    r.options.screenshotFolder = r / "shots";
+    r.options.every = 50;
+    ASSERT_EQ(r.run(), 0);
+
+    // START on the title opens the options; OK starts a match from 0 : 0.
+    const long menu = r.firstAt(41);
+    ASSERT_GT(menu, 0);
+    const int32_t before = r.trace[static_cast<size_t>(menu - 1)].frame;
+    EXPECT_TRUE(before >= 31 && before <= 40) << before;
+    EXPECT_GE(r.trace[static_cast<size_t>(menu)].ms, 4600);
+    const long serve = r.firstAt(55);
+    ASSERT_GT(serve, menu);
+    EXPECT_EQ(r.trace[static_cast<size_t>(serve)].var("playerscore"), 0);
+    EXPECT_EQ(r.trace[static_cast<size_t>(serve)].var("comscore"), 0);
+
+    // The serve: about three seconds with the ball on the player's paddle.
+    const long rally = r.firstAt(56, static_cast<size_t>(serve));
+    ASSERT_GT(rally, serve);
+    EXPECT_NEAR(static_cast<double>(rally - serve), 92.0, 3.0);
+    const TraceEntry& serving = r.trace[static_cast<size_t>(rally - 1)];
+    EXPECT_EQ(serving.var("ballx"), 115);
+    EXPECT_EQ(serving.var("ballz"), 1);
+
+    // The computer returns the straight ball, the player misses: the eight
+    // explosion pictures, 10 ticks apart.
+    const long first = r.find([](const TraceEntry& e) { return e.memberIn(15) == 43; }, static_cast<size_t>(rally));
+    ASSERT_GT(first, rally);
+    std::vector<int64_t> shownAt;
+    for (int32_t member = 43; member <= 50; ++member) {
+        const long at =
+            r.find([member](const TraceEntry& e) { return e.memberIn(15) == member; }, static_cast<size_t>(first));
+        ASSERT_GT(at, 0) << member;
+        shownAt.push_back(r.trace[static_cast<size_t>(at)].ms);
+    }
+    for (size_t i = 1; i < shownAt.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(shownAt[i] - shownAt[0]), i * 1000.0 / 6.0, 20.0) << i;
+    const long afterPoint = r.firstAt(55, static_cast<size_t>(first));
+    ASSERT_GT(afterPoint, first);
+    const TraceEntry& point = r.trace[static_cast<size_t>(afterPoint)];
+    EXPECT_EQ(point.var("comscore"), 1);
+    EXPECT_EQ(point.var("server"), 1);
+    EXPECT_EQ(point.memberIn(25), 52); // "s-1"
+
+    // Three points end the match, lost.
+    const long over = r.firstAt(57);
+    ASSERT_GT(over, afterPoint);
+    const TraceEntry& end = r.trace.back();
+    EXPECT_EQ(end.frame, 57);
+    EXPECT_EQ(end.var("comscore"), 3);
+    EXPECT_EQ(end.var("comtotal"), 1);
+    EXPECT_EQ(end.memberIn(28), 77); // "lose"
+    EXPECT_EQ(r.savedSettings(), "1 1 1 3 0 1");
+
+    // The screenshots show the stage: the ball sits where the trace puts it
+    // during the serve, and the game-over picture covers the playfield.
+    // Step 200 is 6.7 s into the run, during the first serve; the last shot
+    // shows the held game-over frame.
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(r / "shots"))
+        shots.push_back(entry.path());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_FALSE(shots.empty());
+    const auto serveShot = graphics::readPng(r / "shots/frame-000200.png");
+    const auto overShot = graphics::readPng(shots.back());
+    ASSERT_TRUE(serveShot && overShot);
+    EXPECT_EQ(serveShot->width(), 240);
+    EXPECT_EQ(serveShot->height(), 320);
+    const TraceSprite* lose = end.sprite(28);
+    ASSERT_NE(lose, nullptr);
+    int differ = 0;
+    for (int32_t y = lose->top; y < lose->bottom; ++y)
+        for (int32_t x = lose->left; x < lose->right; ++x)
+            differ += graphics::colourAt(*serveShot, x, y) != graphics::colourAt(*overShot, x, y);
+    EXPECT_GT(differ, (lose->right - lose->left) * (lose->bottom - lose->top) / 2);
+}
+
+TEST(GameRun, OptionsAndTheSoundButtonChangeWhatIsSaved) {
+    GameRun r("options");
+    // START, then Hard, Two, (9); the sound button twice, then off again; quit.
+    r.input("4500 down 54 298\n4600 up 54 298\n"
+            "5700 down 182 150\n5750 up 182 150\n"
+            "5800 down 120 171\n5850 up 120 171\n"
+            "5900 down 170 190\n5950 up 170 190\n"
+            "6000 down 118 298\n6050 up 118 298\n"
+            "6100 down 118 298\n6150 up 118 298\n"
+            "6200 down 118 298\n6250 up 118 298\n"
+            "6500 down 217 298\n6550 up 217 298\n");
+    r.options.stopAfterMs = 20000;
+    ASSERT_EQ(r.run(), 0);
+    const TraceEntry& last = r.trace.back();
+    EXPECT_LT(last.ms, 6700); // the close button ended the run
+    EXPECT_EQ(last.var("level"), 3);
+    EXPECT_EQ(last.var("winpoints"), 9);
+    EXPECT_EQ(last.var("soundon"), 0);
+    EXPECT_EQ(last.memberIn(20), 83); // "o3-1"
+    EXPECT_EQ(last.memberIn(18), 86); // "o1-2"
+    EXPECT_EQ(last.memberIn(22), 85); // "o5-1"
+    EXPECT_EQ(last.memberIn(25), 113);
+    EXPECT_EQ(r.savedSettings(), "0 3 2 9 0 0");
+    // The sound-off mark shows while sound is off.
+    const long on = r.find([](const TraceEntry& e) { return e.var("soundon") == 1 && e.ms > 6100; });
+    ASSERT_GT(on, 0);
+    const TraceSprite* mark = r.trace[static_cast<size_t>(on)].sprite(32);
+    const TraceSprite* markOff = last.sprite(32);
+    ASSERT_TRUE(mark && markOff);
+    EXPECT_EQ(mark->visible, 0);
+    EXPECT_EQ(markOff->visible, 1);
+}
+
+TEST(GameRun, TheBuiltInPlayerPlaysWholeMatchesWithoutAStuckFrame) {
+    GameRun r("autoplay");
+    r.options.autoplay = true;
+    r.options.stopAfterMs = 90000;
+    ASSERT_EQ(r.run(), 0);
+    const long over = r.firstAt(57);
+    ASSERT_GT(over, 0) << "no match ended";
+    const TraceEntry& end = r.trace[static_cast<size_t>(over)];
+    EXPECT_TRUE(end.var("playerscore") == 3 || end.var("comscore") == 3);
+    // NEW GAME takes it back to the title animation and on to another match.
+    EXPECT_GT(r.firstAt(5, static_cast<size_t>(over)), over);
+    EXPECT_GT(r.firstAt(55, static_cast<size_t>(over)), over);
+    // Frames keep coming: the longest pause is the explosion's 10 ticks.
+    int64_t longest = 0;
+    for (size_t i = 1; i < r.trace.size(); ++i)
+        longest = std::max(longest, r.trace[i].ms - r.trace[i - 1].ms);
+    EXPECT_LT(longest, 400);
+    // The player returns balls; every match that ended is counted in the saved totals.
+    EXPECT_GT(r.find([](const TraceEntry& e) { return e.memberIn(20) == 26; }), 0);
+    int matches = 0;
+    for (size_t i = 1; i < r.trace.size(); ++i)
+        matches += r.trace[i].frame == 57 && r.trace[i - 1].frame != 57;
+    int won = -1;
+    int lost = -1;
+    ASSERT_EQ(std::sscanf(r.savedSettings().c_str(), "1 1 1 3 %d %d", &won, &lost), 2) << r.savedSettings();
+    EXPECT_EQ(won + lost, matches);
+}
+
+} // namespace
+} // namespace kestrel::gametest

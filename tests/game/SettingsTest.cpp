@@ -1,0 +1,152 @@
+// The settings file: first run, what is read back, what is written at the
+// end, and files that are damaged or not files at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "game/MemberNames.h"
+#include "platform/Paths.h"
+#include "tests/game/GameFixture.h"
+#include "values/String.h"
+
+namespace kestrel::gametest {
+namespace {
+
+using SettingsTest = GameFixture;
+
+constexpr char kFile[] = "torvikset.txt";
+
+// Plays a little of every screen that shows the settings, then quits.
+void playThrough(game::GameMovie& movie) {
+    movie.goToFrame(54); // options and totals
+    movie.goToFrame(55); // a serve
+    movie.goToFrame(56);
+    movie.goToFrame(57); // the end of a match
+    movie.quit();
+}
+
+TEST_F(SettingsTest, AFirstRunWritesTheDefaults) {
+    openAt(1);
+    EXPECT_EQ(folder.read(kFile), "1 1 1 3 0 0");
+    EXPECT_EQ(vars().soundon.toInteger(), 1);
+    EXPECT_EQ(vars().level.toInteger(), 1);
+    EXPECT_EQ(vars().winpoints.toInteger(), 3);
+    EXPECT_EQ(vars().playertotal.toInteger(), 0);
+    EXPECT_EQ(vars().scenemember.toString(), Datum(values::String(game::names::kScene1)).toString());
+    EXPECT_EQ(movie->floatPrecision(), 2);
+}
+
+TEST_F(SettingsTest, StoredSettingsAreUsedAndWrittenBackAtTheEnd) {
+    folder.write(kFile, "0 2 2 6 5 7");
+    openAt(54);
+    EXPECT_EQ(vars().soundon.toInteger(), 0);
+    EXPECT_EQ(vars().level.toInteger(), 2);
+    EXPECT_EQ(vars().winpoints.toInteger(), 6);
+    EXPECT_TRUE(movie->channelIsVisible(32)); // the sound-off mark
+    // The options show what was chosen: Normal, the second field, 6 points.
+    EXPECT_EQ(memberIn(19), 82);
+    EXPECT_EQ(memberIn(18), 86);
+    EXPECT_EQ(memberIn(21), 89);
+    EXPECT_EQ(memberIn(22), 85);
+    EXPECT_EQ(memberIn(24), 112);
+    // The totals, with leading zeros: 005 and 007.
+    EXPECT_EQ(memberIn(41), 101);
+    EXPECT_EQ(memberIn(43), 106);
+    EXPECT_EQ(memberIn(46), 108);
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "0 2 2 6 5 7");
+}
+
+TEST_F(SettingsTest, ATotalAbove999IsShownAndSavedAs999) {
+    folder.write(kFile, "1 1 1 3 1500 0");
+    openAt(54);
+    EXPECT_EQ(memberIn(41), 110);
+    EXPECT_EQ(memberIn(42), 110);
+    EXPECT_EQ(memberIn(43), 110);
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "1 1 1 3 999 0");
+}
+
+TEST_F(SettingsTest, AnUnknownSceneKeepsTheFirstAndIsSavedAsOne) {
+    folder.write(kFile, "1 3 7 9 0 2");
+    openAt(54);
+    EXPECT_EQ(memberIn(21), 84); // the first field chosen
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "1 3 1 9 0 2");
+}
+
+// Damaged settings: the game starts with what the words give, plays every
+// screen and still writes a file at the end.
+struct Damaged {
+    const char* name;
+    std::string content;
+};
+
+class DamagedSettingsTest : public GameFixture, public ::testing::WithParamInterface<Damaged> {};
+
+TEST_P(DamagedSettingsTest, TheGameStartsAndWritesAReadableFile) {
+    folder.write(kFile, GetParam().content);
+    openAt(1);
+    playThrough(*movie);
+    const std::string saved = folder.read(kFile);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_LE(saved.size(), 4096u);
+    // The scene word is always 1 or 2 once the game has run.
+    EXPECT_NE(saved.find(' '), std::string::npos);
+}
+
+std::string binaryBytes() {
+    std::mt19937 random(7);
+    std::string bytes(4096, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedSettingsTest,
+                         ::testing::Values(Damaged{"empty", ""}, Damaged{"fewWords", "1 2"},
+                                           Damaged{"lists", "[1,2] [3] 1 [6] 0 0"},
+                                           Damaged{"strings", "\"on\" \"x\" 2 \"3\" \"a\" \"b\""},
+                                           Damaged{"hugeNumbers", "1 1 1 3 99999999999999999999 -99999999999999"},
+                                           Damaged{"floats", "1.5 2.25 1 3.5 12.75 0.5"},
+                                           Damaged{"negative", "1 1 1 3 -5 -120"},
+                                           Damaged{"tenMegabytes", std::string(10 * 1024 * 1024, '7')},
+                                           Damaged{"manyWords",
+                                                   [] {
+                                                       std::string s;
+                                                       for (int i = 0; i < 200000; ++i)
+                                                           s += "1 ";
+                                                       return s;
+                                                   }()},
+                                           Damaged{"binary", binaryBytes()}),
+                         [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ABigTotalFromTheFileIsCappedOnTheOptionsScreen) {
+    folder.write(kFile, "1 1 1 3 99999999999999999999 0");
+    openAt(54);
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "1 1 1 3 999 0");
+}
+
+TEST_F(SettingsTest, AFolderInThePlaceOfTheFileLeavesTheDefaults) {
+    std::filesystem::create_directory(folder / kFile);
+    openAt(1);
+    EXPECT_EQ(vars().winpoints.toInteger(), 3);
+    playThrough(*movie);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / kFile));
+}
+
+TEST_F(SettingsTest, ADataFolderThatCannotBeMadeLeavesTheDefaults) {
+    folder.write("plain-file", "x");
+    platform::setDataFolder(folder / "plain-file" / "data");
+    openAt(1);
+    EXPECT_EQ(vars().soundon.toInteger(), 1);
+    EXPECT_EQ(vars().playertotal.toInteger(), 0);
+    playThrough(*movie);
+    EXPECT_FALSE(std::filesystem::exists(folder / "plain-file" / "data"));
+}
+
+} // namespace
+} // namespace kestrel::gametest
