@@ -179,6 +179,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     platform::RecordingWaveOutput* recorder = nullptr;
     if (options.headless) {
         auto recording = std::make_unique<platform::RecordingWaveOutput>();
+        recording->setKeeping(!options.recordAudio.empty());
         recorder = recording.get();
         output = std::move(recording);
     } else {

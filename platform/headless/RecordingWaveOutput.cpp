@@ -77,7 +77,7 @@ void RecordingWaveOutput::play(uint64_t frames) {
         while (bytes > 0 && !queue_.empty()) {
             WaveBuffer* head = queue_.front();
             const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes, head->lengthBytes - headOffset_));
-            recording_.insert(recording_.end(), head->data + headOffset_, head->data + headOffset_ + n);
+            if (keeping_) recording_.insert(recording_.end(), head->data + headOffset_, head->data + headOffset_ + n);
             bytes -= n;
             headOffset_ += n;
             if (headOffset_ == head->lengthBytes) {
@@ -87,7 +87,7 @@ void RecordingWaveOutput::play(uint64_t frames) {
                 ++finished;
             }
         }
-        recording_.insert(recording_.end(), static_cast<size_t>(bytes), kSilence8);
+        if (keeping_) recording_.insert(recording_.end(), static_cast<size_t>(bytes), kSilence8);
         buffersPlayed_ += finished;
         callback = onBufferDone_;
     }

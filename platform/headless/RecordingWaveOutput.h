@@ -43,7 +43,10 @@ class RecordingWaveOutput final : public WaveOutput {
     size_t queuedBuffers();
     uint64_t buffersPlayed();
     WaveFormat format();
-    // Everything played since open, 8-bit unsigned PCM in the open format.
+    // Whether what is played is kept (the default); a run that writes no
+    // recording plays without keeping, in constant memory.
+    void setKeeping(bool keeping) { keeping_ = keeping; }
+    // Everything played since open while keeping, 8-bit unsigned PCM in the open format.
     std::vector<uint8_t> recording();
     // Writes the recording as a WAV file; false when the file cannot be written.
     bool writeWav(const std::filesystem::path& path);
@@ -61,6 +64,7 @@ class RecordingWaveOutput final : public WaveOutput {
     uint64_t buffersPlayed_ = 0;
     uint64_t pendingMilliFrames_ = 0; // frames x 1000 not yet played by advanceMs
     std::vector<uint8_t> recording_;
+    bool keeping_ = true;
 };
 
 } // namespace kestrel::platform
