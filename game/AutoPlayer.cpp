@@ -21,10 +21,10 @@ constexpr int64_t kOptionsDelayMs = 1200;
 constexpr int64_t kOverDelayMs = 3000;
 constexpr int64_t kHoldMs = 110;
 
-// The hand: a move every 20 ms, at most this many pixels each (450 px/s),
+// The hand: a move every 20 ms, at most this many pixels each (350 px/s),
 // and a reaction time before it takes up a new aim.
 constexpr int64_t kMoveEveryMs = 20;
-constexpr double kHandStep = 9.0;
+constexpr double kHandStep = 7.0;
 constexpr int64_t kReactionMs = 180;
 
 // Field units: the box's walls, and the paddle's offset from the stage.
@@ -124,8 +124,8 @@ void AutoPlayer::aimAt(const GameMovie& game, int64_t ms) {
         aimAt_ = ms + kReactionMs + static_cast<int64_t>(uniform(0, 120));
         // A faster ball is harder to judge; now and then the hand slips.
         const double speed = std::abs(dz);
-        const double spread = 8.0 + 14.0 * std::max(0.0, speed - 1.4);
-        const double slip = uniform(0, 1) < 0.06 ? 45.0 : 0.0;
+        const double spread = 12.0 + 20.0 * std::max(0.0, speed - 1.4);
+        const double slip = uniform(0, 1) < 0.3 ? 50.0 : 0.0;
         aimErrorX_ = uniform(-spread, spread) + (uniform(0, 1) < 0.5 ? -slip : slip);
         aimErrorY_ = uniform(-spread * 0.7, spread * 0.7);
     }
