@@ -1,4 +1,4 @@
-#include <string>
+#include <cstdio>
 
 #include "game/GameState.h"
 #include "game/MemberNames.h"
@@ -64,9 +64,11 @@ void GameConstants::make() {
     scene2 = text(names::kScene2);
     lose = text("lose");
     for (size_t i = 0; i < optionChosen.size(); ++i) {
-        const std::string stem = "o" + std::to_string(i + 1) + "-";
-        optionChosen[i] = text(stem + "1");
-        optionNotChosen[i] = text(stem + "2");
+        char name[8];
+        std::snprintf(name, sizeof name, "o%zu-1", i + 1);
+        optionChosen[i] = text(name);
+        std::snprintf(name, sizeof name, "o%zu-2", i + 1);
+        optionNotChosen[i] = text(name);
     }
 
     clickSound = text("c");
