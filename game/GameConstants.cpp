@@ -64,10 +64,10 @@ void GameConstants::make() {
     scene2 = text(names::kScene2);
     lose = text("lose");
     for (size_t i = 0; i < optionChosen.size(); ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "o%zu-1", i + 1);
+        char name[24];
+        std::snprintf(name, sizeof name, "o%d-1", static_cast<int>(i + 1));
         optionChosen[i] = text(name);
-        std::snprintf(name, sizeof name, "o%zu-2", i + 1);
+        std::snprintf(name, sizeof name, "o%d-2", static_cast<int>(i + 1));
         optionNotChosen[i] = text(name);
     }
 
