@@ -34,7 +34,8 @@ TEST_F(GameMovieTest, BuildsTheSettingsCastAndLabels) {
     EXPECT_NE(cast::memberOf(paddle), nullptr);
     EXPECT_EQ(cast::memberOf(engine::member(Datum("ex-8")))->number(), 50);
     // A name no member has gives an empty member.
-    const cast::Member* none = cast::memberOf(engine::member(Datum("ex-9")));
+    const Datum noneHeld = engine::member(Datum("ex-9"));
+    const cast::Member* none = cast::memberOf(noneHeld);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->memberType(), sym::kEmpty);
     for (const int32_t absent : {10, 12, 20, 30, 79, 80, 93, 94, 96, 100})

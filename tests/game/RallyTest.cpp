@@ -79,6 +79,7 @@ TEST_F(RallyTest, AWallPutsTheBallBackAndLightsItForOneFrame) {
 TEST_F(RallyTest, ThePlayerReturnsABall39UnitsOffButNot40) {
     for (const int32_t off : {39, 40}) {
         SCOPED_TRACE(off);
+        movie.reset(); // one movie at a time
         movie = std::make_unique<game::GameMovie>();
         pen(100 + off + 5, 105); // the paddle's field place is its stage place less 5
         openAt(56);
