@@ -88,7 +88,8 @@ std::string GameMovieView::traceVariables() {
     const auto plain = [&out](const char* name, int32_t number) {
         out += ",\"";
         out += name;
-        out += "\":" + std::to_string(number);
+        out += "\":";
+        out += std::to_string(number);
     };
     value("soundon", v.soundon);
     value("level", v.level);

@@ -13,14 +13,25 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
 
 std::string TraceWriter::line(int64_t ms, int32_t frame, const std::string& variables,
                               const std::vector<TraceSprite>& sprites) {
-    std::string text = "{\"ms\":" + std::to_string(ms) + ",\"frame\":" + std::to_string(frame) + ",\"vars\":{" +
-                       variables + "},\"sprites\":[";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+    // chains of string additions in optimised builds.
+    std::string text = "{\"ms\":";
+    text += std::to_string(ms);
+    text += ",\"frame\":";
+    text += std::to_string(frame);
+    text += ",\"vars\":{";
+    text += variables;
+    text += "},\"sprites\":[";
     for (size_t i = 0; i < sprites.size(); ++i) {
         const TraceSprite& s = sprites[i];
-        if (i > 0) text += ",";
-        text += "[" + std::to_string(s.channel) + "," + std::to_string(s.memberNum) + "," + std::to_string(s.left) +
-                "," + std::to_string(s.top) + "," + std::to_string(s.right) + "," + std::to_string(s.bottom) + "," +
-                std::to_string(s.ink) + "," + std::to_string(s.blendLevel) + "," + (s.visible ? "1" : "0") + "]";
+        if (i > 0) text += ',';
+        text += '[';
+        for (const int32_t field : {s.channel, s.memberNum, s.left, s.top, s.right, s.bottom, s.ink, s.blendLevel}) {
+            text += std::to_string(field);
+            text += ',';
+        }
+        text += s.visible ? '1' : '0';
+        text += ']';
     }
     text += "]}";
     return text;
