@@ -1,5 +1,5 @@
 #pragma once
-// Fast paths of the pixel copier for unscaled rectangle draws. Each draws the
+// Fast paths of the pixel copier for rectangle draws. Each draws the
 // same pixels as the general path would (apart from how ink 36 recognises the
 // background colour) and answers false, drawing nothing, when the plan is not
 // one it serves. Internal to the pixel copier.
@@ -20,5 +20,9 @@ bool drawPalette8(const CopyPlan& plan);
 // and 8-bit masks for 5-6-5 onto 5-6-5 with inks 9 and 53. Also a 32-bit source
 // with alpha at ink 0 without a mask.
 bool drawDirect16(const CopyPlan& plan);
+
+// A 32-bit source with alpha onto a 5-5-5 or 5-6-5 destination at ink 0, with
+// any blend and any scaling, without a mask.
+bool drawAlphaOver16(const CopyPlan& plan);
 
 } // namespace kestrel::graphics

@@ -39,12 +39,13 @@ void copyPixels(Image& destination, const Image* source, const CopyParams& param
 
 // Which way a copy was drawn.
 enum class CopyRoute {
-    Nothing,  // nothing to draw
-    RawCopy,  // one block copy per row
-    Palette8, // 8-bit source onto an 8-bit destination in the same palette
-    Direct16, // straight conversions onto a 16-bit destination
-    General,  // the row pipeline, rectangle path
-    Quad,     // the row pipeline, quad path
+    Nothing,     // nothing to draw
+    RawCopy,     // one block copy per row
+    Palette8,    // 8-bit source onto an 8-bit destination in the same palette
+    Direct16,    // straight conversions onto a 16-bit destination
+    AlphaOver16, // a 32-bit source with alpha, scaled or blended, onto a 16-bit destination
+    General,     // the row pipeline, rectangle path
+    Quad,        // the row pipeline, quad path
 };
 
 enum class CopyPaths { Fastest, GeneralOnly };

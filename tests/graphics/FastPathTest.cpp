@@ -152,6 +152,46 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
     }
 }
 
+TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
+    std::mt19937 random(20261215);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const int32_t dstFormat : {-16, 16}) {
+        int fastDraws = 0;
+        for (int round = 0; round < 200; ++round) {
+            const int32_t sw = between(1, 40), sh = between(1, 30);
+            auto src = testing::makeImage(sw, sh, 32, 1, kPaletteId);
+            testing::fillRandom(*src, random);
+            // Clear and solid pixels as well as partly clear ones.
+            for (int32_t y = 0; y < sh; y += 2)
+                for (int32_t x = y % 4; x < sw; x += 3)
+                    setPixelRaw(*src, x, y, (getPixelRaw(*src, x, y) & 0xFFFFFF) | (x % 2 == 0 ? 0u : 0xFF000000u));
+            auto dst = testing::makeImage(between(1, 60), between(1, 60), dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            p.srcRect.left = between(-3, sw - 1);
+            p.srcRect.top = between(-3, sh - 1);
+            p.srcRect.right = p.srcRect.left + between(1, sw + 6);
+            p.srcRect.bottom = p.srcRect.top + between(1, sh + 6);
+            p.dstRect.left = between(-6, dst->width() - 1);
+            p.dstRect.top = between(-6, dst->height() - 1);
+            p.dstRect.right = p.dstRect.left + between(1, 70);
+            p.dstRect.bottom = p.dstRect.top + between(1, 70);
+            p.blend = round % 3 == 0 ? 255 : between(1, 254);
+            auto general = testing::cloneImage(*dst);
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) continue;
+            if (fast == CopyRoute::AlphaOver16) ++fastDraws;
+            const std::string difference = testing::firstDifference(
+                *dst, *general, [dstFormat](uint32_t a, uint32_t b) { return sameOn(dstFormat, a, b); });
+            ASSERT_EQ(difference, "") << "onto " << dstFormat << ", round " << round << ", blend " << p.blend;
+        }
+        EXPECT_GE(fastDraws, 100) << "onto " << dstFormat;
+    }
+}
+
 TEST(FastPaths, TheNamedComparisonsOfInk36DifferFromTheGeneralPath) {
     // Onto 5-6-5 the fast path compares 16-bit forms: a source colour that only
     // differs from bgColor in bits the destination drops is skipped there, and
