@@ -54,7 +54,9 @@ template <bool To565> void drawRows(const CopyPlan& plan) {
 bool drawAlphaOver16(const CopyPlan& plan) {
     const Image& src = *plan.src;
     const Image& dst = *plan.dst;
-    if (!plan.alphaWriteBack || plan.mask != nullptr || plan.coverage || src.format() != kFormat32) return false;
+    // The alpha weighs every pixel; a mask (a sprite's matte) only narrowed the
+    // area, which the plan already holds.
+    if (!plan.alphaWriteBack || plan.coverage || src.format() != kFormat32) return false;
     if (plan.ink != kInkCopy && plan.ink != kInkBlend) return false;
     if (dst.format() == kFormat565) {
         drawRows<true>(plan);

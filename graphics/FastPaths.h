@@ -22,7 +22,7 @@ bool drawPalette8(const CopyPlan& plan);
 bool drawDirect16(const CopyPlan& plan);
 
 // A 32-bit source with alpha onto a 5-5-5 or 5-6-5 destination at ink 0, with
-// any blend and any scaling, without a mask.
+// any blend and any scaling; a mask only narrows the area.
 bool drawAlphaOver16(const CopyPlan& plan);
 
 } // namespace kestrel::graphics

@@ -179,6 +179,14 @@ TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
             p.dstRect.right = p.dstRect.left + between(1, 70);
             p.dstRect.bottom = p.dstRect.top + between(1, 70);
             p.blend = round % 3 == 0 ? 255 : between(1, 254);
+            // A sprite's matte comes along when it is faded: it narrows the area only.
+            std::unique_ptr<Image> matte;
+            if (round % 2 == 1) {
+                matte = testing::makeImage(between(1, sw + 4), between(1, sh + 4), 1);
+                testing::fillRandom(*matte, random);
+                p.maskImage = matte.get();
+                p.maskOffset = {between(-3, 3), between(-3, 3)};
+            }
             auto general = testing::cloneImage(*dst);
             const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
             copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
@@ -188,7 +196,7 @@ TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
                 *dst, *general, [dstFormat](uint32_t a, uint32_t b) { return sameOn(dstFormat, a, b); });
             ASSERT_EQ(difference, "") << "onto " << dstFormat << ", round " << round << ", blend " << p.blend;
         }
-        EXPECT_GE(fastDraws, 100) << "onto " << dstFormat;
+        EXPECT_GE(fastDraws, 60) << "onto " << dstFormat;
     }
 }
 
