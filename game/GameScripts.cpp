@@ -11,10 +11,14 @@ namespace sym = values::sym;
 
 bool GameScript::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool) {
     if (!handles(methodId)) return false;
-    // The padding lives as long as the handler runs; "me" is this object.
-    engine::HandlerArgs padded(argc < 0 ? 0 : argc, parameterCount(), args);
     const Datum self(this, values::shareRef); // a handler may end the sprite that holds this
-    run(methodId);
+    if (argc < parameterCount()) {
+        // The padding lives as long as the handler runs; "me" is this object.
+        engine::HandlerArgs padded(argc < 0 ? 0 : argc, parameterCount(), args);
+        run(methodId);
+    } else {
+        run(methodId);
+    }
     result = Datum();
     return true;
 }

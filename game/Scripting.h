@@ -14,8 +14,8 @@ namespace kestrel::game {
 
 namespace sym = values::sym;
 
-// The game that plays; handlers run only inside it.
-inline GameMovie& game() { return *theGame(); }
+// The game that plays; handlers run only inside it, so the movie is the game.
+inline GameMovie& game() { return *static_cast<GameMovie*>(engine::theMovie); }
 
 // The sprite in channel `n`.
 inline engine::SpriteObject& sprite(int32_t n) { return game().spriteOf(n); }

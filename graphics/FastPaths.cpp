@@ -105,6 +105,23 @@ template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n
         out[i] = over16<To565>(out[i], in[i]);
 }
 
+// Stores in[i] wherever it is not `key`, eight pixels at a time (the
+// compiler's vector extension, which becomes SSE2 or NEON code).
+inline void storeUnlessKey(uint16_t* out, const uint16_t* in, int32_t n, uint16_t key) {
+    using U16x8 = uint16_t __attribute__((vector_size(16)));
+    const U16x8 keys = {key, key, key, key, key, key, key, key};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        U16x8 s, d;
+        std::memcpy(&s, in + i, sizeof s);
+        std::memcpy(&d, out + i, sizeof d);
+        const U16x8 r = s == keys ? d : s;
+        std::memcpy(out + i, &r, sizeof r);
+    }
+    for (; i < n; ++i)
+        if (in[i] != key) out[i] = in[i];
+}
+
 // One row of an 8-bit source keyed by index: every pixel but the key's is
 // stored through the 16-bit table.
 inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uint16_t* table, uint32_t key) {
@@ -334,6 +351,14 @@ bool drawDirect16(const CopyPlan& plan) {
             }
             if (!keyed && mask == nullptr) {
                 convertRun(src, srow, sx, n, to565, out);
+                continue;
+            }
+            if (keyed && mask == nullptr) {
+                // A 5-6-5 source is compared as it stands (5-5-5 pixels lose
+                // their unused top bit first).
+                const bool sameLayout = to565 && src.format() == kFormat565;
+                if (!sameLayout) convertRun(src, srow, sx, n, to565, conv);
+                storeUnlessKey(out, sameLayout ? reinterpret_cast<const uint16_t*>(srow) + sx : conv, n, key16);
                 continue;
             }
             convertRun(src, srow, sx, n, to565, conv);
