@@ -15,6 +15,7 @@
 #include "platform/Alert.h"
 #include "platform/PlatformObject.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignal.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/RecordingWaveOutput.h"
 #include "platform/headless/VirtualClock.h"
@@ -171,6 +172,8 @@ int runShell(const Options& options, const MovieFactory& factory) {
         }
     }
     messageWindow = window.get();
+    // Installed after the window, whose library may set handlers of its own.
+    platform::TerminationSignal termination;
     values::setOutOfMemoryHandler(&showOutOfMemory);
     KeyInput keys(defaultKeyList());
 
@@ -263,6 +266,11 @@ int runShell(const Options& options, const MovieFactory& factory) {
         }
         if (headlessAudio) headlessAudio->advanceTo(virtualClock.peekMs());
         if (options.stopAfterMs > 0 && elapsedMs() >= options.stopAfterMs) procedure.quitButton();
+        // SIGTERM or SIGINT: as the quit button, so the settings are saved.
+        if (termination.requested()) {
+            termination.clear();
+            procedure.quitButton();
+        }
     }
 
     // Exit.

@@ -1,0 +1,35 @@
+#include "platform/TerminationSignal.h"
+
+namespace kestrel::platform {
+
+namespace {
+
+// Written by the handler, read by the loop: the only thing a handler may
+// safely touch is a lock-free flag of this type.
+volatile std::sig_atomic_t terminationRequested = 0;
+
+extern "C" void onTermination(int) { terminationRequested = 1; }
+
+} // namespace
+
+TerminationSignal::TerminationSignal() {
+    terminationRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = &onTermination;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking wait in the loop ends early, and the next round sees the flag.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGINT, &action, &oldInt_);
+}
+
+TerminationSignal::~TerminationSignal() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+}
+
+bool TerminationSignal::requested() const { return terminationRequested != 0; }
+
+void TerminationSignal::clear() { terminationRequested = 0; }
+
+} // namespace kestrel::platform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SIGTERM or SIGINT during a match acts as the quit button: the game saves its
+# settings (six words) and the program exits 0. The run is headless with the
+# built-in player and long enough in virtual time to be still playing when
+# the signal comes.
+set -u
+kestrel=$1
+fail() { echo "FAIL: $*"; exit 1; }
+
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+
+for signal in TERM INT; do
+  data=$tmp/data-$signal
+  SDL_AUDIODRIVER=dummy "$kestrel" --headless --autoplay --seconds 100000 --data-dir "$data" 2>"$tmp/err" &
+  pid=$!
+  # Wait until the game has started (its first settings are written at the
+  # start), then a little more so that the built-in player is in a match.
+  for _ in $(seq 100); do
+    [ -s "$data/torvikset.txt" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the run ended before the signal: $(cat "$tmp/err")"
+    sleep 0.1
+  done
+  [ -s "$data/torvikset.txt" ] || fail "SIG$signal: the game did not start within 10 s"
+  rm "$data/torvikset.txt"
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the run ended before the signal"
+  kill "-$signal" "$pid"
+  wait "$pid"
+  code=$?
+  pid=
+  [ "$code" -eq 0 ] || fail "SIG$signal: exited $code, expected 0: $(cat "$tmp/err")"
+  [ -f "$data/torvikset.txt" ] || fail "SIG$signal: the settings were not saved"
+  words=$(wc -w <"$data/torvikset.txt")
+  [ "$words" -eq 6 ] || fail "SIG$signal: saved '$(cat "$data/torvikset.txt")', expected six words"
+done
+echo "termination: ok"
