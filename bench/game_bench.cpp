@@ -6,8 +6,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/RuntimeFunctions.h"
 #include "game/GameMovie.h"
@@ -78,6 +81,7 @@ void BM_RallyFrame(benchmark::State& state) {
     game::GameVariables& v = g.movie->vars;
     v.level = Datum(2);
     int64_t i = 0;
+    std::vector<double> stepUs;
     for (auto _ : state) {
         state.PauseTiming();
         const int32_t x = 30 + static_cast<int32_t>((i * 7) % 160);
@@ -92,9 +96,16 @@ void BM_RallyFrame(benchmark::State& state) {
         g.pen(x + 5, y + 5);
         ++i;
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         g.step();
+        stepUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The slow frames as well as the typical one (wall time of each step).
+    std::sort(stepUs.begin(), stepUs.end());
+    if (!stepUs.empty()) {
+        state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
+        state.counters["worst_us"] = stepUs.back();
+    }
 }
 BENCHMARK(BM_RallyFrame);
 
