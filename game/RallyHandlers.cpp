@@ -36,9 +36,9 @@ Datum perspective(const Datum& p, const Datum& z) {
 }
 
 // (scale × (65 − z)) / 65 + offset.
-Datum shrink(int32_t scale, const Datum& z, int32_t offset) {
+Datum shrink(const Datum& scale, const Datum& z, const Datum& offset) {
     const GameConstants& c = game().constants;
-    return add(divide(multiply(Datum(scale), subtract(c.sixtyFive, z)), c.sixtyFive), Datum(offset));
+    return add(divide(multiply(scale, subtract(c.sixtyFive, z)), c.sixtyFive), offset);
 }
 
 } // namespace
@@ -91,11 +91,12 @@ void board() {
 
 void makeBall() {
     const GameVariables& v = game().vars;
+    const GameConstants& c = game().constants;
     engine::SpriteObject& ball = sprite(kBall);
     ball.setProp(sym::kLocH, perspective(v.ballx, v.ballz));
     ball.setProp(sym::kLocV, perspective(v.bally, v.ballz));
-    ball.setProp(sym::kWidth, shrink(24, v.ballz, 8));
-    ball.setProp(sym::kHeight, shrink(24, v.ballz, 8));
+    ball.setProp(sym::kWidth, shrink(c.twentyFour, v.ballz, c.eight));
+    ball.setProp(sym::kHeight, shrink(c.twentyFour, v.ballz, c.eight));
 }
 
 void makeShadow() {
@@ -120,12 +121,12 @@ void makeShadow() {
     left.setProp(sym::kBlend, divide(multiply(c.forty, subtract(c.i230, v.ballx)), c.i230));
     lower.setProp(sym::kBlend, divide(multiply(c.forty, v.bally), c.i230));
     upper.setProp(sym::kBlend, divide(multiply(c.forty, subtract(c.i230, v.bally)), c.i230));
-    right.setProp(sym::kWidth, shrink(12, z, 2));
-    right.setProp(sym::kHeight, shrink(18, z, 6));
+    right.setProp(sym::kWidth, shrink(c.twelve, z, c.two));
+    right.setProp(sym::kHeight, shrink(c.eighteen, z, c.six));
     left.setProp(sym::kWidth, right.getProp(sym::kWidth));
     left.setProp(sym::kHeight, right.getProp(sym::kHeight));
-    lower.setProp(sym::kWidth, shrink(18, z, 6));
-    lower.setProp(sym::kHeight, shrink(12, z, 2));
+    lower.setProp(sym::kWidth, shrink(c.eighteen, z, c.six));
+    lower.setProp(sym::kHeight, shrink(c.twelve, z, c.two));
     upper.setProp(sym::kWidth, lower.getProp(sym::kWidth));
     upper.setProp(sym::kHeight, lower.getProp(sym::kHeight));
 }
