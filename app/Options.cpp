@@ -156,7 +156,7 @@ Headless runs and recordings:
   --screenshots DIR      PNG of the screen every N frame steps (--every N, default 1)
   --every N
   --record-audio FILE.wav  the mixer's output (headless)
-  --gif FILE.gif         the screen as an animated GIF, one image per frame step
+  --gif FILE.gif         the screen as an animated GIF, an image each time it is presented
   --trace FILE           one JSON line per frame entry: ms, frame, vars, sprites
 
 Files and diagnostics:

@@ -74,7 +74,7 @@ class Recordings {
         return true;
     }
 
-    void frameStep(int64_t step, int64_t ms, const platform::FrameBuffer& screen) {
+    void frameStep(int64_t step, const platform::FrameBuffer& screen) {
         for (const ScreenshotAt& at : options_.screenshotsAt)
             if (at.frame == step) save(screen, at.file);
         if (!options_.screenshotFolder.empty() && step % options_.every == 0) {
@@ -82,11 +82,13 @@ class Recordings {
             std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(step));
             save(screen, options_.screenshotFolder / name);
         }
-        if (gif_.isOpen()) gif_.addFrame(screen, ms);
     }
 
-    void frameEntered(int64_t ms, engine::Movie& movie, MovieView& view) {
+    // Every presented frame, also those a handler presents while it holds the
+    // playhead (an explosion, say), goes into the GIF at the time it showed.
+    void frameEntered(int64_t ms, engine::Movie& movie, MovieView& view, const platform::FrameBuffer& screen) {
         if (trace_.isOpen()) trace_.write(ms, movie.currentFrame, view.traceVariables(), view.drawList());
+        if (gif_.isOpen()) gif_.addFrame(screen, ms);
     }
 
     void close() {
@@ -221,7 +223,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     };
     bool framePresented = false;
     window->setFrameObserver([&] {
-        recordings.frameEntered(elapsedMs(), movie, view);
+        recordings.frameEntered(elapsedMs(), movie, view, window->screen());
         if (!framePresented) {
             framePresented = true;
             const auto realMs =
@@ -257,7 +259,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
             movie.tick();
             if (tickStepped(movie, lastFrameTime)) {
                 ++steps;
-                recordings.frameStep(steps, elapsedMs(), window->screen());
+                recordings.frameStep(steps, window->screen());
                 if (options.frames > 0 && steps >= options.frames) procedure.quitButton();
             }
             window->sleepMs(1);
