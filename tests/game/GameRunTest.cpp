@@ -157,6 +157,12 @@ TEST(GameRun, APlayerWhoNeverReachesTheBallLosesTheMatch) {
     r.options.stopAfterMs = 40000;
     r.options.screenshotFolder = r / "shots";
     r.options.every = 50;
+    // Named moments, kept in the build folder for a look: steps 130, 175 and
+    // 200 are 4.3, 5.8 and 6.7 s into the run (title, options, first serve).
+    const std::filesystem::path screens = KESTREL_GAME_SCREENS;
+    std::filesystem::create_directories(screens);
+    r.options.screenshotsAt = {
+        {130, screens / "title.png"}, {175, screens / "options.png"}, {200, screens / "serve.png"}};
     ASSERT_EQ(r.run(), 0);
 
     // START on the title opens the options; OK starts a match from 0 : 0.
@@ -208,27 +214,51 @@ TEST(GameRun, APlayerWhoNeverReachesTheBallLosesTheMatch) {
     EXPECT_EQ(end.memberIn(28), 77); // "lose"
     EXPECT_EQ(r.savedSettings(), "1 1 1 3 0 1");
 
-    // The screenshots show the stage: the ball sits where the trace puts it
-    // during the serve, and the game-over picture covers the playfield.
-    // Step 200 is 6.7 s into the run, during the first serve; the last shot
-    // shows the held game-over frame.
+    // The screenshots show the stage as the trace describes it.
     std::vector<std::filesystem::path> shots;
     for (const auto& entry : std::filesystem::directory_iterator(r / "shots"))
         shots.push_back(entry.path());
     std::sort(shots.begin(), shots.end());
     ASSERT_FALSE(shots.empty());
-    const auto serveShot = graphics::readPng(r / "shots/frame-000200.png");
-    const auto overShot = graphics::readPng(shots.back());
-    ASSERT_TRUE(serveShot && overShot);
+    std::filesystem::copy_file(shots.back(), screens / "over.png", std::filesystem::copy_options::overwrite_existing);
+    const auto title = graphics::readPng(screens / "title.png");
+    const auto options = graphics::readPng(screens / "options.png");
+    const auto serveShot = graphics::readPng(screens / "serve.png");
+    const auto overShot = graphics::readPng(screens / "over.png");
+    ASSERT_TRUE(title && options && serveShot && overShot);
     EXPECT_EQ(serveShot->width(), 240);
     EXPECT_EQ(serveShot->height(), 320);
+    // The share of a sprite's rect where two screenshots differ.
+    const auto changed = [](const graphics::Image& a, const graphics::Image& b, const TraceSprite& s) {
+        int differ = 0;
+        for (int32_t y = s.top; y < s.bottom; ++y)
+            for (int32_t x = s.left; x < s.right; ++x)
+                differ += graphics::colourAt(a, x, y) != graphics::colourAt(b, x, y);
+        return static_cast<double>(differ) / ((s.right - s.left) * (s.bottom - s.top));
+    };
+    // The options panel covers the title where the trace puts it.
+    const long held = r.firstAt(54);
+    ASSERT_GT(held, 0);
+    const TraceSprite* panel = r.trace[static_cast<size_t>(held)].sprite(15);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->member, 71);
+    EXPECT_GT(changed(*title, *options, *panel), 0.5);
+    // During the serve the ball sits on the paddle: its middle is the bright
+    // metal, brighter than the space beside it.
+    const TraceSprite* ball = serving.sprite(15);
+    ASSERT_NE(ball, nullptr);
+    const auto brightness = [&](int32_t x, int32_t y) {
+        const uint32_t c = graphics::colourAt(*serveShot, x, y);
+        return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+    };
+    const int32_t midX = (ball->left + ball->right) / 2, midY = (ball->top + ball->bottom) / 2;
+    EXPECT_EQ(midX, 120);
+    EXPECT_GT(brightness(midX, midY - 6), 300u);
+    EXPECT_GT(brightness(midX, midY - 6), brightness(ball->right + 4, midY - 6) + 150);
+    // The game-over picture covers the playfield.
     const TraceSprite* lose = end.sprite(28);
     ASSERT_NE(lose, nullptr);
-    int differ = 0;
-    for (int32_t y = lose->top; y < lose->bottom; ++y)
-        for (int32_t x = lose->left; x < lose->right; ++x)
-            differ += graphics::colourAt(*serveShot, x, y) != graphics::colourAt(*overShot, x, y);
-    EXPECT_GT(differ, (lose->right - lose->left) * (lose->bottom - lose->top) / 2);
+    EXPECT_GT(changed(*serveShot, *overShot, *lose), 0.5);
 }
 
 TEST(GameRun, OptionsAndTheSoundButtonChangeWhatIsSaved) {
