@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "platform/sdl/SdlAudioConverter.h"
 #include "sound/SampleBuffer.h"
@@ -70,6 +71,28 @@ int closeStream(void*) { return 0; } // the bytes belong to the caller
 
 long tellStream(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->position); }
 
+// An Ogg page starts with the capture pattern and the stream structure
+// version 0; the header type byte follows, its bit 1 marking the first page
+// of a logical stream. A page header is at least 27 bytes.
+constexpr uint8_t kPageStart[] = {'O', 'g', 'g', 'S', 0};
+constexpr uint8_t kFirstPageFlag = 0x02;
+constexpr size_t kPageHeaderBytes = 27;
+
+// Whether a second logical stream begins after the first page (a chained
+// stream). Chains are not played: each link may have a format of its own,
+// and Tremor keeps (and never frees) a list of serial numbers when a later
+// link's headers are damaged.
+bool isChained(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 2 * kPageHeaderBytes) return false;
+    const auto end = bytes.end() - static_cast<ptrdiff_t>(kPageHeaderBytes) + 1;
+    for (auto at = bytes.begin() + 1; at < end; ++at) {
+        at = std::search(at, end, std::begin(kPageStart), std::end(kPageStart));
+        if (at == end) return false;
+        if ((at[sizeof kPageStart] & kFirstPageFlag) != 0) return true;
+    }
+    return false;
+}
+
 class VorbisFile {
   public:
     VorbisFile() = default;
@@ -95,6 +118,7 @@ class VorbisFile {
 
 SoundHandle decodeOggVorbis(std::span<const uint8_t> bytes, const platform::WaveFormat& out) {
     MemoryStream stream{bytes.data(), bytes.size(), 0};
+    if (isChained(bytes)) return {};
     VorbisFile file;
     if (!file.open(stream)) return {};
 
