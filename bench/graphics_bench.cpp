@@ -1,15 +1,17 @@
-// The pixel copier against pixman: each operation is drawn with copyPixels and
-// with its nearest pixman equivalent (nearest filtering,
-// pixman_image_composite32) in the same run, and a table of the CPU time ratios
-// (ours / pixman) is printed at the end.
+// The pixel copier against pixman: each operation onto the 16-bit stage is
+// drawn with copyPixels ("CopyPixels/<operation>/ours") and with its nearest
+// pixman equivalent (nearest filtering, pixman_image_composite32;
+// "CopyPixels/<operation>/pixman") in the same run. The stage present against
+// its limit, a memcpy of the presented rows ("PresentStage/<case>/ours" and
+// "PresentStage/<case>/memcpy"). scripts/bench pairs the names and reports the
+// ratios.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "graphics/PaletteSet.h"
 #include "graphics/PixelCopier.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/StagePresenter.h"
+#include "platform/Window.h"
 
 namespace {
 
 using namespace kestrel::graphics;
+namespace platform = kestrel::platform;
 
 constexpr int32_t kStageW = 240, kStageH = 320;
 
@@ -222,20 +227,66 @@ std::vector<Operation> operations() {
     return ops;
 }
 
-// Collects the CPU time per operation (the median when repeated) next to the
-// console output.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
+// The presented stage: a 240 x 320 picture in the stage format the movie gets
+// on that display (a 16-bit movie has a 5-6-5 stage on a 5-6-5 display and a
+// 5-5-5 stage on a 32-bit one), and the display's frame buffer as the shell
+// hands it out (x pitch one pixel, y pitch one row, no padding).
+struct PresentCase {
+    std::unique_ptr<Image> stage;
+    std::vector<uint8_t> screen;
+    platform::FrameBuffer frameBuffer;
+    int32_t bytesPerPixel = 0;
+
+    explicit PresentCase(int32_t displayFormat) {
+        bytesPerPixel = displayFormat == platform::kDisplayFormat32 ? 4 : 2;
+        stage = createImage(kStageW, kStageH, stageFormat(16, displayFormat), 0, -1);
+        for (int32_t y = 0; y < kStageH; ++y)
+            for (int32_t x = 0; x < kStageW; ++x)
+                setPixelRaw(*stage, x, y, static_cast<uint32_t>(x * 131 + y * 17) & 0x7FFF);
+        screen.assign(static_cast<size_t>(platform::kScreenWidth * platform::kScreenHeight * bytesPerPixel), 0);
+        frameBuffer.pixels = screen.data();
+        frameBuffer.xPitchBytes = bytesPerPixel;
+        frameBuffer.yPitchBytes = platform::kScreenWidth * bytesPerPixel;
+        frameBuffer.width = platform::kScreenWidth;
+        frameBuffer.height = platform::kScreenHeight;
+        frameBuffer.format = displayFormat;
+        frameBuffer.bitsPerPixel = bytesPerPixel * 8;
     }
-    std::map<std::string, double> times;
+    int64_t screenBytes() const { return static_cast<int64_t>(screen.size()); }
 };
+
+void presentFullStage(benchmark::State& state, int32_t displayFormat) {
+    PresentCase c(displayFormat);
+    const platform::PixelRect whole{0, 0, kStageW, kStageH};
+    for (auto _ : state) {
+        if (presentStage(*c.stage, 0, c.frameBuffer, whole) != whole) {
+            state.SkipWithError("the stage was not presented whole");
+            return;
+        }
+        benchmark::DoNotOptimize(c.screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * c.screenBytes());
+}
+
+// The limit: the same 320 rows copied with memcpy at the screen's depth. On a
+// 16-bit screen the rows are the stage's own; on a 32-bit screen they come from
+// a 32-bit picture of the screen's size, since a 16-bit row holds half the bytes.
+void memcpyPresentedRows(benchmark::State& state, int32_t displayFormat) {
+    PresentCase c(displayFormat);
+    std::vector<uint8_t> wideRows(c.screen.size(), 0x5A);
+    const auto rowBytes = static_cast<size_t>(kStageW * c.bytesPerPixel);
+    const auto sourceRow = [&](int32_t y) {
+        return c.bytesPerPixel == 2 ? c.stage->row(y) : wideRows.data() + static_cast<size_t>(y) * rowBytes;
+    };
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kStageH; ++y)
+            std::memcpy(c.screen.data() + static_cast<size_t>(y) * rowBytes, sourceRow(y), rowBytes);
+        benchmark::DoNotOptimize(c.screen.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * c.screenBytes());
+}
 
 } // namespace
 
@@ -243,25 +294,28 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::vector<Operation> ops = operations();
     for (const Operation& op : ops) {
-        benchmark::RegisterBenchmark((std::string("ours/") + op.name).c_str(), [&op](benchmark::State& state) {
+        const std::string name = std::string("CopyPixels/") + op.name;
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), [&op](benchmark::State& state) {
             for (auto _ : state)
                 op.ours();
         });
-        benchmark::RegisterBenchmark((std::string("pixman/") + op.name).c_str(), [&op](benchmark::State& state) {
+        benchmark::RegisterBenchmark((name + "/pixman").c_str(), [&op](benchmark::State& state) {
             for (auto _ : state)
                 op.pixman();
+            state.SetLabel(op.pixmanEquivalent);
         });
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-34s %12s %12s %7s  %s\n", "operation", "ours ns", "pixman ns", "ratio", "pixman equivalent");
-    for (const Operation& op : ops) {
-        const auto o = reporter.times.find(std::string("ours/") + op.name);
-        const auto p = reporter.times.find(std::string("pixman/") + op.name);
-        if (o == reporter.times.end() || p == reporter.times.end()) continue;
-        std::printf("%-34s %12.0f %12.0f %7.2f  %s\n", op.name, o->second, p->second, o->second / p->second,
-                    op.pixmanEquivalent);
+    struct Present {
+        const char* name;
+        int32_t displayFormat;
+    };
+    for (const Present& p : {Present{"565 stage to 565 screen 240x320", platform::kDisplayFormat565},
+                             Present{"555 stage to 32-bit screen 240x320", platform::kDisplayFormat32}}) {
+        const std::string name = std::string("PresentStage/") + p.name;
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), presentFullStage, p.displayFormat);
+        benchmark::RegisterBenchmark((name + "/memcpy").c_str(), memcpyPresentedRows, p.displayFormat);
     }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,16 @@
 // Mixing one output buffer of the eight channels, against a plain sum of the
 // same samples; converting a WAV and decoding an Ogg Vorbis stream to the
-// device format, with the speed as a multiple of real time.
+// device format, with the speed as a multiple of real time; decoding each of
+// the game's own Ogg sounds, whose peer (libvorbis) is vorbis_peer_bench.
+// Paired benchmarks are named "<case>/ours" and "<case>/<peer>".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
+#include "bench/GameOggSounds.h"
 #include "sound/Mixer.h"
 #include "sound/SoundDecoder.h"
 #include "tests/sound/OggSineEncoder.h"
@@ -47,7 +51,7 @@ void BM_MixEightChannels(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Mixer::kBufferFrames);
 }
-BENCHMARK(BM_MixEightChannels);
+BENCHMARK(BM_MixEightChannels)->Name("MixEightChannels/ours");
 
 // The limit: the same samples summed and clipped in one pass, with nothing
 // else to do (no positions, ends or loops to follow).
@@ -71,7 +75,7 @@ void BM_PlainSumEightChannels(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Mixer::kBufferFrames);
 }
-BENCHMARK(BM_PlainSumEightChannels);
+BENCHMARK(BM_PlainSumEightChannels)->Name("MixEightChannels/plain sum");
 
 void BM_ConvertWav16BitStereo44100(benchmark::State& state) {
     constexpr double kSeconds = 2;
@@ -106,5 +110,33 @@ void BM_DecodeOggVorbisMono(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DecodeOggVorbisMono)->Unit(benchmark::kMillisecond);
+
+// A load of one of the game's Ogg sounds: Tremor decodes it whole to 16-bit
+// PCM and the result is converted to the device format, as a sound member's
+// load does.
+void decodeGameOgg(benchmark::State& state, const kestrel::bench::GameOggSound& ogg) {
+    double seconds = 0;
+    for (auto _ : state) {
+        SoundHandle sound = kestrel::sound::parseSound(ogg.bytes, kOut);
+        if (!sound) {
+            state.SkipWithError("the stream did not decode");
+            return;
+        }
+        seconds = static_cast<double>(sound->sizeBytes()) / kOut.avgBytesPerSec;
+        benchmark::DoNotOptimize(sound.get());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("Tremor, then converted to 8-bit stereo 22050 Hz");
+}
+
+// Registered before main runs, one benchmark per sound, so that the plain
+// benchmark main finds them.
+[[maybe_unused]] const bool kGameOggRegistered = [] {
+    static const std::vector<kestrel::bench::GameOggSound> sounds = kestrel::bench::gameOggSounds();
+    for (const kestrel::bench::GameOggSound& ogg : sounds)
+        benchmark::RegisterBenchmark(("DecodeGameOgg/" + ogg.caseName + "/ours").c_str(), decodeGameOgg, ogg)
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 } // namespace

@@ -1,5 +1,6 @@
 // Value model costs: Datum copies, integer arithmetic, the object pool against
-// the general heap, and symbol lookups by name.
+// the general heap (named "<case>/ours" and "<case>/new-delete" so that the
+// report pairs them), and symbol lookups by name.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -47,7 +48,7 @@ void PoolAllocateRelease(benchmark::State& state) {
         pool.release(object);
     }
 }
-BENCHMARK(PoolAllocateRelease);
+BENCHMARK(PoolAllocateRelease)->Name("PoolAllocateRelease/ours");
 
 void NewDelete(benchmark::State& state) {
     for (auto _ : state) {
@@ -56,7 +57,7 @@ void NewDelete(benchmark::State& state) {
         delete object;
     }
 }
-BENCHMARK(NewDelete);
+BENCHMARK(NewDelete)->Name("PoolAllocateRelease/new-delete");
 
 // A hundred objects alive at once, as in a frame that builds a list.
 constexpr std::size_t kBatch = 100;
@@ -73,7 +74,7 @@ void PoolAllocateReleaseBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
 }
-BENCHMARK(PoolAllocateReleaseBatch);
+BENCHMARK(PoolAllocateReleaseBatch)->Name("PoolAllocateReleaseBatch/ours");
 
 void NewDeleteBatch(benchmark::State& state) {
     std::array<Payload32*, kBatch> objects{};
@@ -86,7 +87,7 @@ void NewDeleteBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
 }
-BENCHMARK(NewDeleteBatch);
+BENCHMARK(NewDeleteBatch)->Name("PoolAllocateReleaseBatch/new-delete");
 
 void IdOfNameBuiltin(benchmark::State& state) {
     symbolTable().registerBuiltinSymbols();
