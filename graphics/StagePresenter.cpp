@@ -52,6 +52,31 @@ template <typename Pixel> class StageReader {
 
 template <typename Pixel> void store(uint8_t* at, Pixel value) { std::memcpy(at, &value, sizeof value); }
 
+// A row of n 16-bit stage pixels (5-6-5 or 5-5-5) as opaque 32-bit display
+// pixels, four at a time (the compiler's vector extension, SSE2 or NEON code);
+// the same widening as expand565 and expand555.
+template <bool From565> void widenRow(const uint8_t* in, uint8_t* out, int32_t n) {
+    using U16x4 = uint16_t __attribute__((vector_size(8)));
+    using U32x4 = uint32_t __attribute__((vector_size(16)));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        U16x4 packed;
+        std::memcpy(&packed, in + 2 * i, sizeof packed);
+        const U32x4 v = __builtin_convertvector(packed, U32x4);
+        const U32x4 r = (v >> (From565 ? 11 : 10)) & 31;
+        const U32x4 g = From565 ? (v >> 5) & 63 : (v >> 5) & 31;
+        const U32x4 b = v & 31;
+        const U32x4 g8 = From565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+        const U32x4 c = kOpaque | ((r << 3) | (r >> 2)) << 16 | g8 << 8 | ((b << 3) | (b >> 2));
+        std::memcpy(out + 4 * i, &c, sizeof c);
+    }
+    for (; i < n; ++i) {
+        uint16_t p;
+        std::memcpy(&p, in + 2 * i, 2);
+        store<uint32_t>(out + 4 * i, From565 ? expand565(p) : expand555(p));
+    }
+}
+
 template <typename Pixel>
 void copyRect(const Image& stage, int32_t orientation, const FrameBuffer& fb, const PixelRect& r) {
     const StageReader<Pixel> source(stage, fb.format);
@@ -84,9 +109,21 @@ void copyRect(const Image& stage, int32_t orientation, const FrameBuffer& fb, co
         }
     } else {
         const bool rowBlocks = source.raw() && fb.xPitchBytes == bytes;
+        // A 16-bit stage on a 32-bit display widens whole rows.
+        const bool widens =
+            bytes == 4 && fb.xPitchBytes == 4 && (stage.format() == kFormat565 || stage.format() == kFormat555);
         for (int32_t y = r.top; y < r.bottom; ++y) {
             if (rowBlocks) {
                 std::memcpy(dst(r.left, y), source.address(r.left, y), static_cast<size_t>((r.right - r.left) * bytes));
+                continue;
+            }
+            if (widens) {
+                const uint8_t* in = stage.row(y) + ptrdiff_t{r.left} * 2;
+                if (stage.format() == kFormat565) {
+                    widenRow<true>(in, dst(r.left, y), r.right - r.left);
+                } else {
+                    widenRow<false>(in, dst(r.left, y), r.right - r.left);
+                }
                 continue;
             }
             for (int32_t x = r.left; x < r.right; ++x)

@@ -200,6 +200,30 @@ TEST(StagePresenter, AStageSmallerThanTheScreenIsNeverReadOutside) {
     }
 }
 
+TEST(StagePresenter, WidensEverySixteenBitPixelOntoA32BitDisplay) {
+    // All 65536 values of each 16-bit layout, one stage row of 256 per high byte.
+    for (const int32_t format : {graphics::kFormat565, graphics::kFormat555}) {
+        auto stage = graphics::createImage(256, 256, format, 0, 0);
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 256; ++x)
+                graphics::setPixelRaw(*stage, x, y, static_cast<uint32_t>(y << 8 | x));
+        TestFrameBuffer screen(256, 256, 4, 4, 4 * 256, graphics::kFormat32);
+        // An odd left edge and width leave a tail after the groups of four.
+        const PixelRect rect{1, 0, 255, 256};
+        EXPECT_EQ(graphics::presentStage(*stage, 0, screen.fb, rect), rect);
+        for (int32_t y = 0; y < 256; ++y) {
+            for (int32_t x = rect.left; x < rect.right; ++x) {
+                const auto raw = static_cast<uint32_t>(y << 8 | x);
+                const uint32_t expected =
+                    format == graphics::kFormat565 ? graphics::expand565(raw) : graphics::expand555(raw);
+                ASSERT_EQ(screen.pixel(x, y), expected) << "format " << format << ", pixel " << raw;
+            }
+            ASSERT_TRUE(screen.untouched(0, y));
+            ASSERT_TRUE(screen.untouched(255, y));
+        }
+    }
+}
+
 TEST(StagePresenter, ConvertsWhenTheStageFormatIsNotTheDisplays) {
     // Colours that survive both reductions exactly.
     const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x840810};
