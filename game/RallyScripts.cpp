@@ -2,6 +2,7 @@
 // returns, misses with their explosion, and the end of a point.
 #include "game/GameScripts.h"
 #include "game/Scripting.h"
+#include "platform/PlatformObject.h"
 
 namespace kestrel::game {
 
@@ -33,8 +34,12 @@ void explode(int32_t size) {
     for (int32_t i = 1; i <= 8; ++i) {
         showMember(kBall, engine::concatValues(c.explosionPrefix, c.digits[static_cast<size_t>(i)]));
         engine::updateStage();
-        while (engine::timer() < 10 * i)
+        // The wait polls the timer; a moment passes between polls, so the
+        // program does not spin a core for the 80 ticks.
+        while (engine::timer() < 10 * i) {
             callHandler(kMoveStick);
+            platform::thePlatform->waitBriefly();
+        }
     }
 }
 

@@ -30,6 +30,11 @@ class PlatformObject {
     void update() {
         if (window_ != nullptr) window_->update();
     }
+    // Lets a moment pass while a handler waits for the clock (a millisecond on
+    // the desktop and in headless runs; nothing without a window).
+    void waitBriefly() {
+        if (window_ != nullptr) window_->waitBriefly();
+    }
     // The present step that ends every frame entry: invalidates `screenRect`
     // (screen pixels, may be empty) and presents at once. The shell counts
     // these calls as the frames entered (traces), so a frame entry calls it

@@ -41,6 +41,8 @@ class ShellWindow : public Window {
     FrameBuffer beginDraw() override { return screen_; }
     void endDraw(const PixelRect& changed) override;
     void frameEntered() override;
+    // One millisecond of the message loop's sleep.
+    void waitBriefly() override { sleepMs(1); }
 
     // The screen as last presented: top row first, xPitch = bytes per pixel.
     const FrameBuffer& screen() const { return screen_; }

@@ -78,6 +78,9 @@ class Window {
     virtual void endDraw(const PixelRect& changed) { (void)changed; }
     // Told once at the end of every frame entry, after its present.
     virtual void frameEntered() {}
+    // Lets a moment pass while code waits for the clock inside one round of
+    // the message loop (no message is delivered meanwhile).
+    virtual void waitBriefly() {}
 };
 
 } // namespace kestrel::platform
