@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -28,6 +29,16 @@ using namespace kestrel;
 using values::Datum;
 
 constexpr int32_t kFrameMs = 34; // a little more than a frame at 30 per second
+
+// KESTREL_BENCH_FRAMES=N runs the frame benchmarks for exactly N frame steps
+// (one repetition each unless asked for more), so that an instruction count
+// under callgrind is the same from run to run and can be divided by N.
+void fixedFrames(benchmark::internal::Benchmark* b) {
+    const char* text = std::getenv("KESTREL_BENCH_FRAMES");
+    if (text == nullptr) return;
+    const long long frames = std::strtoll(text, nullptr, 10);
+    if (frames > 0) b->Iterations(static_cast<benchmark::IterationCount>(frames));
+}
 
 // The game on the headless platform, opened and started (the settings go to a
 // folder of its own).
@@ -107,7 +118,7 @@ void BM_RallyFrame(benchmark::State& state) {
         state.counters["worst_us"] = stepUs.back();
     }
 }
-BENCHMARK(BM_RallyFrame);
+BENCHMARK(BM_RallyFrame)->Apply(fixedFrames);
 
 // A frame of the title loop: the logo's copies growing and fading.
 void BM_TitleFrame(benchmark::State& state) {
@@ -116,7 +127,7 @@ void BM_TitleFrame(benchmark::State& state) {
     for (auto _ : state)
         g.step();
 }
-BENCHMARK(BM_TitleFrame);
+BENCHMARK(BM_TitleFrame)->Apply(fixedFrames);
 
 // The movie's build, the media container's check and the first frame entry.
 void BM_OpenToFirstFrame(benchmark::State& state) {
