@@ -87,11 +87,12 @@ class HandlerArgs {
 
   private:
     static constexpr int kInlineCount = 16;
+    // The storage comes first: pointers_ is set from it when constructed.
+    std::array<Datum*, kInlineCount> inline_{};
+    std::vector<Datum*> heap_;
     int argc_;
     int count_;
     Datum** pointers_;
-    std::array<Datum*, kInlineCount> inline_{};
-    std::vector<Datum*> heap_;
 };
 
 } // namespace kestrel::engine
