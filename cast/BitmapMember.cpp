@@ -93,12 +93,14 @@ bool BitmapMember::load() {
         picture = loadImageFile(fileName_.view());
     }
     if (picture == nullptr) return false;
+    // Pictures meant for a 16-bit stage are converted once, here, while the
+    // member is not yet loaded: the conversion's allocation may purge members,
+    // and a loaded member could be purged in the middle of its own load.
+    if (depth_ == 16 && picture->depth() > 16) {
+        if (auto converted = convertImage(*picture, memberFormat(16, use565()))) picture = std::move(converted);
+    }
     image_ = std::move(picture);
     loaded_ = true;
-    // Pictures meant for a 16-bit stage are converted once, here.
-    if (depth_ == 16 && image_->depth() > 16) {
-        if (auto converted = convertImage(*image_, memberFormat(16, use565()))) image_ = std::move(converted);
-    }
     depth_ = image_->depth();
     width_ = image_->width();
     height_ = image_->height();
@@ -129,6 +131,8 @@ Image* BitmapMember::getImageForSprite() {
 Image* BitmapMember::getMatte() {
     if (matte_ != nullptr) return matte_.get();
     if (image_ == nullptr) return nullptr;
+    // Making the matte may purge members; this one's picture is read meanwhile.
+    const MemberInUse reading(this);
     matte_ = graphics::createMatte(*image_, matteAlphaThreshold_);
     return matte_.get();
 }

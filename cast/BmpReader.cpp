@@ -35,10 +35,10 @@ bool supportedBitCount(uint32_t bits) {
 } // namespace
 
 graphics::PixelBuffer allocatePictureMemory(std::size_t bytes) {
-    graphics::PixelBuffer buffer = graphics::PixelBuffer::allocate(bytes);
+    graphics::PixelBuffer buffer = graphics::PixelBuffer::allocateImage(bytes);
     if (!buffer && bytes != 0) {
         purgeMembers(2 * static_cast<int64_t>(bytes));
-        buffer = graphics::PixelBuffer::allocate(bytes);
+        buffer = graphics::PixelBuffer::allocateImage(bytes);
     }
     return buffer;
 }

@@ -8,6 +8,7 @@
 #include "cast/CastHost.h"
 #include "cast/MediaFormat.h"
 #include "platform/EmbeddedMedia.h"
+#include "platform/FaultInjection.h"
 #include "platform/MediaOverride.h"
 #include "platform/Paths.h"
 #include "platform/PlatformObject.h"
@@ -113,6 +114,8 @@ MediaData MediaContainer::getMediaData(uint32_t offset, uint32_t packedSize, int
     if (uint64_t{offset} + packedSize > bytes_.size() || packedSize == 0) return {};
     const std::span<const std::uint8_t> packed = bytes_.subspan(offset, packedSize);
     const auto unpacked = static_cast<uint32_t>(unpackedSize);
+    // An injected fault answers as a block that cannot be read or inflated.
+    if (platform::injectedFailure(platform::FaultSite::MediaData)) return {};
     if (packedSize == unpacked) return MediaData::inPlace(packed);
 
     graphics::PixelBuffer buffer = graphics::PixelBuffer::allocate(unpacked);

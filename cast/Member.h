@@ -59,6 +59,9 @@ class Member : public values::ObjectBase {
     bool modified() const { return modified_; }
     int32_t lastUse() const { return lastUse_; }
     void setLastUse(int32_t timeMs) { lastUse_ = timeMs; }
+    // A member in use (see MemberInUse) is never purged: its media is being
+    // read by the code that holds it.
+    bool inUse() const { return useCount_ > 0; }
     // Changes the name without touching the member table (see setProp for that).
     void setNameOnly(const String& name) { name_ = name; }
 
@@ -78,6 +81,27 @@ class Member : public values::ObjectBase {
     bool loaded_ = false;
     bool modified_ = false;
     int32_t lastUse_ = kNeverUsed;
+
+  private:
+    friend class MemberInUse;
+    int32_t useCount_ = 0;
+};
+
+// Keeps a member (null: none) from being purged while it lives, so that an
+// allocation that purges members cannot free the picture being drawn or copied.
+class MemberInUse {
+  public:
+    explicit MemberInUse(Member* member) : member_(member) {
+        if (member_ != nullptr) ++member_->useCount_;
+    }
+    ~MemberInUse() {
+        if (member_ != nullptr) --member_->useCount_;
+    }
+    MemberInUse(const MemberInUse&) = delete;
+    MemberInUse& operator=(const MemberInUse&) = delete;
+
+  private:
+    Member* member_;
 };
 
 // The member a value holds, or null when it holds something else.

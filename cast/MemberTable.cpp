@@ -97,7 +97,7 @@ void MemberTable::purgeMembers(int64_t bytesWanted) {
         int64_t candidateSize = 0;
         for (const auto& entry : byNumber_) {
             Member* m = memberOf(entry.second);
-            if (m == nullptr || !m->loaded() || m->modified()) continue;
+            if (m == nullptr || !m->loaded() || m->modified() || m->inUse()) continue;
             const int64_t size = m->memorySize();
             if (size == 0) continue;
             if (candidate == nullptr || m->lastUse() < candidate->lastUse()) {

@@ -20,7 +20,7 @@ std::unique_ptr<Image> duplicateImage(const Image& image) {
         section.height = image.height();
         section.bitsPerPixel = image.depth();
         section.strideBytes = image.stride();
-        section.bits = graphics::PixelBuffer::allocate(bytes);
+        section.bits = graphics::PixelBuffer::allocateImage(bytes);
         if (bytes != 0 && !section.bits) return nullptr;
         section.colours = image.palette().colours();
         copy = graphics::adoptDibSection(std::move(section));

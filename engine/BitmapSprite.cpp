@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "cast/BitmapMember.h"
 #include "cast/CastHost.h"
@@ -94,10 +95,14 @@ void BitmapSprite::computeGeometry() {
 
 void BitmapSprite::draw(graphics::Image& stage) {
     if (bitmapMember_ == nullptr) return;
+    // The matte and the mask member are made below; their allocations may
+    // purge members, but not the one whose picture is drawn.
+    const cast::MemberInUse drawn(bitmapMember_);
     bitmapMember_->load();
     const graphics::Image* picture = bitmapMember_->image();
     if (picture == nullptr) return;
 
+    std::optional<cast::MemberInUse> maskInUse;
     graphics::CopyParams params;
     params.dstRect = rect;
     params.srcRect = {0, 0, bitmapMember_->width(), bitmapMember_->height()};
@@ -111,6 +116,7 @@ void BitmapSprite::draw(graphics::Image& stage) {
             // The mask is the picture of the member that follows in the cast.
             const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(memberNum) + 1u);
             cast::BitmapMember* mask = asBitmap(cast::memberOf(movie().members().findMember(next, castLibNum)));
+            maskInUse.emplace(mask);
             if (mask != nullptr && mask->load()) {
                 cast::touchMember(*mask);
                 params.maskImage = mask->image();

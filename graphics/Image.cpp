@@ -72,10 +72,10 @@ struct ImageAdopter {
         if (bytes > kMaxImageBytes) return nullptr;
         PixelBuffer buffer;
         if (width != 0 && height != 0) {
-            buffer = PixelBuffer::allocate(static_cast<size_t>(bytes));
+            buffer = PixelBuffer::allocateImage(static_cast<size_t>(bytes));
             if (!buffer) {
                 if (purgeHook()) purgeHook()(int64_t{image->depth_} * height * width / 4);
-                buffer = PixelBuffer::allocate(static_cast<size_t>(bytes));
+                buffer = PixelBuffer::allocateImage(static_cast<size_t>(bytes));
                 if (!buffer) return nullptr;
             }
         }

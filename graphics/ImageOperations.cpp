@@ -64,7 +64,7 @@ std::unique_ptr<Image> makeImageLike(const Image& like, int32_t width, int32_t h
         section.height = height;
         section.bitsPerPixel = like.depth();
         section.strideBytes = static_cast<int32_t>(stride);
-        section.bits = PixelBuffer::allocate(static_cast<size_t>(bytes));
+        section.bits = PixelBuffer::allocateImage(static_cast<size_t>(bytes));
         if (bytes != 0 && !section.bits) return nullptr;
         section.colours = like.palette().colours();
         image = adoptDibSection(std::move(section));

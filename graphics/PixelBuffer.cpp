@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/FaultInjection.h"
+
 namespace kestrel::graphics {
 
 namespace {
@@ -24,6 +26,11 @@ PixelBuffer PixelBuffer::allocate(size_t bytes) {
     if (p == nullptr) return {};
     gInUse += bytes;
     return PixelBuffer(p, bytes);
+}
+
+PixelBuffer PixelBuffer::allocateImage(size_t bytes) {
+    if (bytes != 0 && platform::injectedFailure(platform::FaultSite::ImageCreation)) return {};
+    return allocate(bytes);
 }
 
 void setPixelMemoryLimit(size_t bytes) { gLimit = bytes; }

@@ -15,6 +15,9 @@ class PixelBuffer {
     // available (over the cap, or the allocator failed). 0 bytes gives an
     // empty buffer.
     static PixelBuffer allocate(size_t bytes);
+    // Pixel memory for an image: as allocate(), and empty when the image
+    // fault site (platform/FaultInjection.h) fails this call.
+    static PixelBuffer allocateImage(size_t bytes);
 
     uint8_t* data() const { return data_.get(); }
     size_t size() const { return data_ ? size_ : 0; }

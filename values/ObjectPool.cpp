@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/FaultInjection.h"
 #include "values/OutOfMemory.h"
 
 namespace kestrel::values {
@@ -37,7 +38,10 @@ void ObjectPool::addChunk() {
         chunks_ = static_cast<std::byte**>(grown);
         chunkCapacity_ = capacity;
     }
-    auto* chunk = static_cast<std::byte*>(std::malloc(kChunkBytes));
+    // An injected fault stands for malloc answering null.
+    auto* chunk = platform::injectedFailure(platform::FaultSite::PoolChunk)
+                      ? nullptr
+                      : static_cast<std::byte*>(std::malloc(kChunkBytes));
     if (chunk == nullptr) outOfMemory();
     // A recognisable fill makes reads of never-written slot bytes stand out.
     std::memset(chunk, 0xAB, kChunkBytes);

@@ -1,0 +1,46 @@
+#pragma once
+// Allocation faults on demand, for tests: the object pool's chunk allocation,
+// the allocation of image pixels and the container's getMediaData() can be made
+// to fail at their n-th call, and each then takes the path a real failure
+// takes (the pool calls outOfMemory(); an image or a media block comes back
+// empty).
+//
+// The switch is in every build, not only in test builds: the three sites are
+// off the per-frame paths (a pool chunk serves 100 objects, images and media
+// blocks are made when members load), and while nothing is armed each costs
+// one load of a flag and a branch that is always predicted. Main thread only,
+// as the three sites are.
+#include <cstdint>
+
+namespace kestrel::platform {
+
+enum class FaultSite { PoolChunk, ImageCreation, MediaData };
+
+enum class FaultMode {
+    Once,      // only the n-th call fails; later calls succeed
+    FromThenOn // the n-th call and every later one fail
+};
+
+// Arms `site`: its calls are counted from now on and the n-th fails (1 is the
+// next call). n = 0 counts calls without ever failing.
+void failNthCall(FaultSite site, int64_t n, FaultMode mode = FaultMode::Once);
+// Disarms every site and sets the counts back to 0.
+void clearFaults();
+// Calls counted at `site` since it was armed.
+int64_t faultSiteCalls(FaultSite site);
+// Failures injected at `site` since it was armed.
+int64_t injectedFailures(FaultSite site);
+
+namespace detail {
+extern bool faultsArmed;
+bool countFaultSiteCall(FaultSite site);
+} // namespace detail
+
+// Called by a site before it allocates: true when this call is to fail.
+inline bool injectedFailure(FaultSite site) {
+    if (!detail::faultsArmed) [[likely]]
+        return false;
+    return detail::countFaultSiteCall(site);
+}
+
+} // namespace kestrel::platform
