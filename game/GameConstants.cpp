@@ -40,8 +40,8 @@ void GameConstants::make() {
     i230 = Datum(230);
     i235 = Datum(235);
     i999 = Datum(999);
-    for (int32_t i = 0; i < static_cast<int32_t>(digits.size()); ++i)
-        digits[static_cast<size_t>(i)] = Datum(i);
+    // The same objects as the named integers, so each literal exists once.
+    digits = {zero, one, two, three, Datum(4), five, six, Datum(7), eight};
 
     pointTwo = Datum(0.2);
     onePointFour = Datum(1.4);

@@ -43,7 +43,7 @@ struct GameConstants {
     // Integers.
     Datum minusOne, zero, one, two, three, five, six, eight, nine, ten, eleven, twelve, eighteen, twentyFour, thirty,
         forty, sixtyFour, sixtyFive, hundred, i115, i219, i220, i230, i235, i999;
-    // The one to eight of the explosion pictures, by index.
+    // 0 to 8 by index (the explosion pictures use 1 to 8); shares the named ones.
     std::array<Datum, 9> digits;
     // Floats.
     Datum pointTwo, onePointFour, minusOnePointFour;

@@ -60,33 +60,28 @@ void moveStick() {
     rim.setIntProp(sym::kLocV, v + ((120 - v) * 7) / 120);
 }
 
-void board() {
-    GameVariables& v = game().vars;
+namespace {
+
+// One axis against its two walls: a ball at or beyond a wall is put back
+// inside, its step reversed, and it lights up with the wall's sound on
+// `channel`.
+void bounce(Datum& position, Datum& step, int32_t channel) {
     const GameConstants& c = game().constants;
-    const auto lightBall = [&c](int32_t channel) {
+    for (const bool far : {true, false}) {
+        if (far ? !atLeast(position, 220) : !atMost(position, 10)) continue;
+        position = far ? c.i219 : c.eleven;
+        step = multiply(step, c.minusOne);
         playEffect(channel, c.wallSound);
         showMember(kBall, c.redBall);
-    };
-    if (atLeast(v.ballx, 220)) {
-        v.ballx = c.i219;
-        v.balldx = multiply(v.balldx, c.minusOne);
-        lightBall(4);
     }
-    if (atMost(v.ballx, 10)) {
-        v.ballx = c.eleven;
-        v.balldx = multiply(v.balldx, c.minusOne);
-        lightBall(4);
-    }
-    if (atLeast(v.bally, 220)) {
-        v.bally = c.i219;
-        v.balldy = multiply(v.balldy, c.minusOne);
-        lightBall(5);
-    }
-    if (atMost(v.bally, 10)) {
-        v.bally = c.eleven;
-        v.balldy = multiply(v.balldy, c.minusOne);
-        lightBall(5);
-    }
+}
+
+} // namespace
+
+void board() {
+    GameVariables& v = game().vars;
+    bounce(v.ballx, v.balldx, 4);
+    bounce(v.bally, v.balldy, 5);
 }
 
 void makeBall() {
