@@ -72,6 +72,9 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
         } else if (arg == "--seconds") {
             if (!value(v)) return std::nullopt;
             if (!parseSeconds(v, o.stopAfterMs)) return bad(v, "a number of seconds greater than 0");
+        } else if (arg == "--memory-every") {
+            if (!value(v)) return std::nullopt;
+            if (!parseSeconds(v, o.memoryEveryMs)) return bad(v, "a number of seconds greater than 0");
         } else if (arg == "--step-ms") {
             if (!value(v)) return std::nullopt;
             if (!parseInteger(v, 1, 1000, n)) return bad(v, "a whole number of milliseconds from 1 to 1000");
@@ -165,6 +168,8 @@ Files and diagnostics:
   --media FILE           read the media from FILE, not from the program
   --answer yes|no        how headless runs answer Yes/No questions (default no)
   --debug                diagnostics lines on stderr
+  --memory-every S       every S seconds (virtual when headless) a line on stderr:
+                           "kestrel: memory at <s> s: <kB> kB resident"
   --help, --version
 
 Keys (the handheld's buttons are on these desktop keys):

@@ -24,6 +24,7 @@ struct Options {
     int64_t frames = 0;      // stop after this many frame steps; 0: no limit
     int64_t stopAfterMs = 0; // stop after this much (virtual) time; 0: no limit
     int32_t stepMs = 1;
+    int64_t memoryEveryMs = 0; // report the resident memory this often; 0: never
     std::filesystem::path input;
     std::vector<ScreenshotAt> screenshotsAt;
     std::filesystem::path screenshotFolder;

@@ -14,6 +14,7 @@
 #include "app/WindowProcedure.h"
 #include "platform/Alert.h"
 #include "platform/PlatformObject.h"
+#include "platform/ResidentMemory.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignal.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -33,6 +34,11 @@ constexpr char kDepthMessage[] = "Sorry, this application requires a 16-bit or 3
 constexpr uint32_t kAudioRate = 22050;
 
 void complain(const std::string& text) { std::fprintf(stderr, "kestrel: %s\n", text.c_str()); }
+
+void reportMemory(int64_t atMs) {
+    std::fprintf(stderr, "kestrel: memory at %g s: %lld kB resident\n", static_cast<double>(atMs) / 1000.0,
+                 static_cast<long long>(platform::residentKilobytes()));
+}
 
 // The window that shows "out of memory" while a run lasts.
 platform::ShellWindow* messageWindow = nullptr;
@@ -237,6 +243,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     // The message loop.
     int32_t exitCode = 0;
     int64_t steps = 0;
+    int64_t nextMemoryReportMs = options.memoryEveryMs;
     for (bool running = true; running;) {
         if (instance && instance->raiseRequested()) window->raise();
         platform::WindowMessage message;
@@ -267,6 +274,10 @@ int runShell(const Options& options, const MovieFactory& factory) {
             window->sleepMs(100);
         }
         if (headlessAudio) headlessAudio->advanceTo(virtualClock.peekMs());
+        if (options.memoryEveryMs > 0 && elapsedMs() >= nextMemoryReportMs) {
+            reportMemory(nextMemoryReportMs);
+            nextMemoryReportMs += options.memoryEveryMs;
+        }
         if (options.stopAfterMs > 0 && elapsedMs() >= options.stopAfterMs) procedure.quitButton();
         // SIGTERM or SIGINT: as the quit button, so the settings are saved.
         if (termination.requested()) {

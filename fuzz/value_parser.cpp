@@ -24,6 +24,14 @@ Datum anyMember(const Datum& member, int32_t castLib) { return Datum(castLib == 
 
 } // namespace
 
+// The parser recurses, so nested inputs keep making allocation stacks that
+// were never seen before, and AddressSanitizer keeps every distinct stack for
+// good: with its default 30 frames the process grew by about 0.5 GB for each
+// million inputs after the first half million (its quarantine's 256 MB full
+// by then). Four frames still name the allocating function and its callers
+// while the number of distinct stacks stays bounded (ASAN_OPTIONS overrides).
+extern "C" const char* __asan_default_options() { return "malloc_context_size=4"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // New names from the input stay in the symbol table: start afresh now and then.
     if (symbolTable().size() < sym::kBuiltinCount || symbolTable().size() > 20000) {

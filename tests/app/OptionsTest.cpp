@@ -24,7 +24,7 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     const auto o = parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
                                       "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
                                       "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
-                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen",
+                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60",
                                       words),
                                 error);
     ASSERT_TRUE(o) << error;
@@ -48,6 +48,7 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     EXPECT_TRUE(o->debug);
     EXPECT_EQ(o->scale, 3);
     EXPECT_TRUE(o->fullscreen);
+    EXPECT_EQ(o->memoryEveryMs, 60000);
 
     const auto defaults = parseOptions({}, error);
     ASSERT_TRUE(defaults);
@@ -69,6 +70,7 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
         {"--frames 12x", "--frames: expected"},
         {"--seconds -1", "--seconds: expected"},
         {"--seconds abc", "--seconds: expected"},
+        {"--memory-every 0", "--memory-every: expected"},
         {"--depth 24", "--depth: expected 16 or 32"},
         {"--scale 0", "--scale: expected"},
         {"--answer maybe", "--answer: expected yes or no"},
@@ -92,11 +94,15 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
 
 TEST(Options, HelpListsTheOptionsAndTheKeys) {
     const std::string help = helpText();
-    for (const char* word :
-         {"--headless",    "--frames", "--seconds",      "--step-ms", "--input",      "--screenshot-at",
-          "--screenshots", "--every",  "--record-audio", "--gif",     "--trace",      "--data-dir",
-          "--answer",      "--media",  "--depth",        "--debug",   "--scale",      "--fullscreen",
-          "Ctrl+Q",        "f1",       "button A",       "f4",        "start button", "pad left"}) {
+    for (const char* word : {"--headless",     "--frames", "--seconds",
+                             "--step-ms",      "--input",  "--screenshot-at",
+                             "--screenshots",  "--every",  "--record-audio",
+                             "--gif",          "--trace",  "--data-dir",
+                             "--answer",       "--media",  "--depth",
+                             "--debug",        "--scale",  "--fullscreen",
+                             "--memory-every", "Ctrl+Q",   "f1",
+                             "button A",       "f4",       "start button",
+                             "pad left"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

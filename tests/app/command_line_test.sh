@@ -27,4 +27,11 @@ code=$?
 [ "$(wc -l <"$tmp/trace.jsonl")" -eq 3 ] || fail "expected 3 trace lines"
 [ "$(cat "$tmp/data/torvikset.txt")" = "1 1 1 3 0 0" ] || fail "the game did not save its settings"
 grep -q -- "-- first frame presented" "$tmp/err" || fail "no first-frame line"
+
+# Memory reports at each virtual second, with a size that was read.
+SDL_AUDIODRIVER=dummy "$kestrel" --headless --seconds 3 --memory-every 1 --data-dir "$tmp/data" 2>"$tmp/err" ||
+  fail "the run with memory reports failed: $(cat "$tmp/err")"
+reports=$(grep -E "^kestrel: memory at [0-9]+ s: [0-9]+ kB resident$" "$tmp/err" | grep -v ": 0 kB" |
+  sed -E 's/^kestrel: memory at ([0-9]+) s.*/\1/' | tr '\n' ' ')
+[ "$reports" = "1 2 3 " ] || fail "memory reports at '$reports', expected at 1 2 3 s: $(cat "$tmp/err")"
 echo "command line: ok"
