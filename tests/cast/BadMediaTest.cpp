@@ -20,6 +20,7 @@
 #include "platform/PlatformObject.h"
 #include "platform/headless/RecordingWaveOutput.h"
 #include "sound/AudioDevice.h"
+#include "tests/PermissionChecks.h"
 
 namespace kestrel::cast {
 namespace {
@@ -90,7 +91,6 @@ class BadMediaTest : public ::testing::Test {
 // The container named on the command line (as --media does), checked
 // against the game's size, every question answered yes.
 TEST_F(BadMediaTest, ContainerFilesThatCannotBeUsed) {
-    const bool root = ::geteuid() == 0;
     const Bytes magic(game_.begin(), game_.begin() + 7);
     // Cut in the middle of the largest member's block: the trailer word is gone.
     const MediaMember& large = *std::max_element(std::begin(media::kMediaMembers), std::end(media::kMediaMembers),
@@ -110,8 +110,9 @@ TEST_F(BadMediaTest, ContainerFilesThatCannotBeUsed) {
     };
     const auto unreadable = folder_.write("unreadable.kmv", game_);
     ::chmod(unreadable.c_str(), 0);
-    // Permissions do not stop the superuser, who reads the file as it is.
-    if (!root) cases.push_back({"unreadable", unreadable, Verdict::Accepted, "Missing Mediafile"});
+    const testsupport::PermissionChecks permissions;
+    ASSERT_TRUE(permissions.inForce());
+    cases.push_back({"unreadable", unreadable, Verdict::Accepted, "Missing Mediafile"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window_.boxes.clear();

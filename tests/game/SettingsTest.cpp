@@ -8,6 +8,7 @@
 
 #include "game/MemberNames.h"
 #include "platform/Paths.h"
+#include "tests/PermissionChecks.h"
 #include "tests/game/GameFixture.h"
 #include "values/String.h"
 
@@ -146,6 +147,21 @@ TEST_F(SettingsTest, ADataFolderThatCannotBeMadeLeavesTheDefaults) {
     EXPECT_EQ(vars().playertotal.toInteger(), 0);
     playThrough(*movie);
     EXPECT_FALSE(std::filesystem::exists(folder / "plain-file" / "data"));
+}
+
+TEST_F(SettingsTest, AReadOnlyDataFolderLeavesTheDefaultsAndNoFile) {
+    const std::filesystem::path data = folder / "read-only";
+    std::filesystem::create_directory(data);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    platform::setDataFolder(data);
+    const testsupport::PermissionChecks permissions;
+    ASSERT_TRUE(permissions.inForce());
+    openAt(1);
+    EXPECT_EQ(vars().level.toInteger(), 1);
+    EXPECT_EQ(vars().winpoints.toInteger(), 3);
+    playThrough(*movie);
+    EXPECT_FALSE(std::filesystem::exists(data / kFile));
+    EXPECT_TRUE(std::filesystem::is_empty(data));
 }
 
 } // namespace
