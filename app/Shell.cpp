@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "app/GifWriter.h"
@@ -47,16 +48,21 @@ void showOutOfMemory() {
     if (messageWindow != nullptr) messageWindow->messageBox("", "out of memory", platform::MessageBoxButtons::Ok);
 }
 
+// operator new found no memory: as a pool chunk that cannot be had.
+void outOfMemoryOnNew() { values::outOfMemory(); }
+
 // Sets the process-wide globals for the run and clears them on every way out.
 struct RunGlobals {
-    RunGlobals() { values::setConstantValues(); }
+    RunGlobals() : previousNewHandler(std::set_new_handler(&outOfMemoryOnNew)) { values::setConstantValues(); }
     ~RunGlobals() {
+        std::set_new_handler(previousNewHandler);
         values::setOutOfMemoryHandler(nullptr);
         messageWindow = nullptr;
         platform::thePlatform = nullptr;
         sound::theAudioDevice = nullptr;
         values::resetConstantValues();
     }
+    std::new_handler previousNewHandler;
 };
 
 // The recordings of a run, made at frame steps and frame entries.

@@ -1,5 +1,6 @@
 #include "values/OutOfMemory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -7,13 +8,16 @@ namespace kestrel::values {
 namespace {
 
 OutOfMemoryHandler installedHandler = nullptr;
+// Set while the handler runs: if showing the message runs out of memory too,
+// the default ending follows at once.
+std::atomic<bool> handling{false};
 
 } // namespace
 
 void setOutOfMemoryHandler(OutOfMemoryHandler handler) { installedHandler = handler; }
 
 void outOfMemory() {
-    if (installedHandler != nullptr) {
+    if (installedHandler != nullptr && !handling.exchange(true)) {
         installedHandler();
     }
     // write(2) rather than stdio: nothing here may need memory.

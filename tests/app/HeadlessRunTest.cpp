@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <regex>
 
 #include "app/DemoMovie.h"
@@ -304,27 +305,38 @@ TEST(HeadlessRun, TheDebugLogIsWrittenInTheDataFolder) {
 
 namespace {
 
-// A movie whose first frame finds no memory left.
-class StarvedMovie final : public TestMovie {
+// A movie whose first frame finds no memory left: in a pool chunk or a text
+// buffer (values::outOfMemory), or in operator new, which calls the new
+// handler before it gives up.
+template <void (*runOut)()> class StarvedMovie final : public TestMovie {
   public:
     using TestMovie::TestMovie;
 
   protected:
-    void enterFrame(int32_t) override { values::outOfMemory(); }
+    void enterFrame(int32_t) override { runOut(); }
 };
+
+void poolExhausted() { values::outOfMemory(); }
+void newFails() {
+    if (std::new_handler handler = std::get_new_handler()) handler();
+    std::abort(); // no handler: operator new would throw std::bad_alloc
+}
+
+template <void (*runOut)()> app::PlayableMovie starvedMovie() {
+    app::PlayableMovie playable;
+    auto movie = std::make_unique<StarvedMovie<runOut>>(std::make_shared<TestMovie::Record>(), 30, 0);
+    playable.view = std::make_unique<apptest::TestMovieView>(*movie);
+    playable.movie = std::move(movie);
+    return playable;
+}
 
 } // namespace
 
 TEST(HeadlessRunDeathTest, OutOfMemoryShowsItsMessageAndEndsWithCode1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto factory = [] {
-        app::PlayableMovie playable;
-        auto movie = std::make_unique<StarvedMovie>(std::make_shared<TestMovie::Record>(), 30, 0);
-        playable.view = std::make_unique<apptest::TestMovieView>(*movie);
-        playable.movie = std::move(movie);
-        return playable;
-    };
     app::Options o = headlessOptions();
     o.frames = 3;
-    EXPECT_EXIT(app::runShell(o, factory), ::testing::ExitedWithCode(1), "message box : out of memory");
+    EXPECT_EXIT(app::runShell(o, starvedMovie<poolExhausted>), ::testing::ExitedWithCode(1),
+                "message box : out of memory");
+    EXPECT_EXIT(app::runShell(o, starvedMovie<newFails>), ::testing::ExitedWithCode(1), "message box : out of memory");
 }

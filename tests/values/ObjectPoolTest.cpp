@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
 #include "values/FloatObject.h"
 #include "values/IntegerObject.h"
 #include "values/ObjectPool.h"
+#include "values/OutOfMemory.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
 
@@ -115,4 +118,21 @@ TEST(ObjectPoolDeathTest, BytesBeyondAShortTextAreUnaddressableInSanitizedBuilds
     auto* bytes = reinterpret_cast<const volatile unsigned char*>(shortText.c_str());
     EXPECT_EQ(bytes[3], 0);
     EXPECT_DEATH(static_cast<void>(bytes[8]), "use-after-poison");
+}
+
+// A handler that runs out of memory itself (showing the message needs some)
+// ends the process at once instead of calling itself again.
+TEST(OutOfMemoryDeathTest, AHandlerThatRunsOutAgainEndsWithCode1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto runsOutAgain = [] {
+        static const char kShown[] = "handler\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kShown, sizeof kShown - 1);
+        outOfMemory();
+    };
+    EXPECT_EXIT(
+        {
+            setOutOfMemoryHandler(runsOutAgain);
+            outOfMemory();
+        },
+        ::testing::ExitedWithCode(1), "^handler\nout of memory\n$");
 }
