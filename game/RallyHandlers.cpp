@@ -2,6 +2,7 @@
 // walls, the ball and its shadows in perspective, the drifting space picture
 // and the computer's paddle.
 #include "game/Handlers.h"
+#include "game/RallyChannels.h"
 #include "game/Scripting.h"
 
 namespace kestrel::game::handlers {
@@ -12,17 +13,7 @@ using values::add;
 using values::divide;
 using values::multiply;
 using values::subtract;
-
-constexpr int32_t kSpace = 7;
-constexpr int32_t kComputerPaddle = 8;
-constexpr int32_t kBall = 15;
-constexpr int32_t kPaddleRim = 19;
-constexpr int32_t kPaddle = 20;
-// The shadows on the right, left, lower and upper wall.
-constexpr int32_t kRightShadow = 11;
-constexpr int32_t kLeftShadow = 12;
-constexpr int32_t kLowerShadow = 13;
-constexpr int32_t kUpperShadow = 14;
+using namespace rally;
 
 // The pen below this stage row is on the control bar.
 constexpr int32_t kControlBarTop = 260;

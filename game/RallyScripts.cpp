@@ -1,6 +1,7 @@
 // The serve (frame "ready") and the rally (frame "go"): the ball in flight,
 // returns, misses with their explosion, and the end of a point.
 #include "game/GameScripts.h"
+#include "game/RallyChannels.h"
 #include "game/Scripting.h"
 #include "platform/PlatformObject.h"
 
@@ -11,11 +12,7 @@ namespace {
 using values::add;
 using values::multiply;
 using values::subtract;
-
-constexpr int32_t kScene = 9;
-constexpr int32_t kBall = 15;
-constexpr int32_t kPaddle = 20;
-constexpr int32_t kReadySign = 21;
+using namespace rally;
 
 // A ball at a paddle is returned when it is this close to the paddle's centre.
 constexpr int32_t kReachAcross = 40;
