@@ -11,6 +11,7 @@ done
 fail() {
   echo "FAIL: $*"
   [ -f "$tmp/err" ] && { echo "--- kestrel's stderr:"; cat "$tmp/err"; }
+  [ -s "$tmp/xvfb.log" ] && { echo "--- the X server's log:"; cat "$tmp/xvfb.log"; }
   exit 1
 }
 
@@ -30,7 +31,9 @@ for n in $(seq 91 140); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+# -noreset: the server would otherwise reset when its last client (the probe
+# below) leaves, and refuse the program's connection while it does.
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 xpid=$!
 export DISPLAY=$display
 for _ in $(seq 1 100); do
