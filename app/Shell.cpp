@@ -48,12 +48,10 @@ void showOutOfMemory() {
     if (messageWindow != nullptr) messageWindow->messageBox("", "out of memory", platform::MessageBoxButtons::Ok);
 }
 
-// operator new found no memory: as a pool chunk that cannot be had.
-void outOfMemoryOnNew() { values::outOfMemory(); }
-
 // Sets the process-wide globals for the run and clears them on every way out.
+// operator new that finds no memory ends as a pool chunk that cannot be had.
 struct RunGlobals {
-    RunGlobals() : previousNewHandler(std::set_new_handler(&outOfMemoryOnNew)) { values::setConstantValues(); }
+    RunGlobals() : previousNewHandler(std::set_new_handler(&values::outOfMemory)) { values::setConstantValues(); }
     ~RunGlobals() {
         std::set_new_handler(previousNewHandler);
         values::setOutOfMemoryHandler(nullptr);

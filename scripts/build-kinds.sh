@@ -1,0 +1,23 @@
+# Sourced by scripts/test and scripts/soak, which share their build folders:
+#   configure_build KIND    KIND: test, sanitize or tsan
+# configures build/KIND with its CMake flags and exports the options its
+# sanitizer runs with.
+configure_build() {
+  local tsan=-fsanitize=thread
+  local flags
+  case "$1" in
+    test) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    sanitize)
+      flags=(-DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DKESTREL_BENCH=OFF)
+      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+      export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+      ;;
+    tsan)
+      flags=(-DCMAKE_BUILD_TYPE=Debug -DKESTREL_BENCH=OFF "-DCMAKE_C_FLAGS=$tsan" "-DCMAKE_CXX_FLAGS=$tsan"
+             "-DCMAKE_EXE_LINKER_FLAGS=$tsan")
+      export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+      ;;
+    *) echo "configure_build: unknown build $1" >&2; return 2 ;;
+  esac
+  cmake -S . -B "build/$1" -G Ninja "${flags[@]}" >/dev/null
+}
