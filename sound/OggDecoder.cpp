@@ -139,8 +139,9 @@ SoundHandle decodeOggVorbis(std::span<const uint8_t> bytes, const platform::Wave
     platform::SdlAudioConverter probe;
     if (!probe.open(source, {}, out)) return {};
 
+    // A stream of no frames (its headers and no audio) holds no sound to load.
     const ogg_int64_t total = ov_pcm_total(file.get(), -1);
-    if (total < 0 || static_cast<uint64_t>(total) > bytes.size() * kMaxFramesPerByte) return {};
+    if (total <= 0 || static_cast<uint64_t>(total) > bytes.size() * kMaxFramesPerByte) return {};
     const size_t frameBytes = source.blockAlign;
     const size_t sizeBytes = static_cast<size_t>(total) * frameBytes;
 

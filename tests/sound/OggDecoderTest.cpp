@@ -90,6 +90,27 @@ TEST(OggDecoderTest, AStreamShorterThanSixteenFramesStillDecodes) {
     EXPECT_GT(s[9], 10);
 }
 
+TEST(OggDecoderTest, AStreamOfNoFramesIsRefused) {
+    if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
+    const std::vector<uint8_t> stream = encoder().encode(2, 22050, 0.3, 441);
+    const size_t headers = headerPagesBytes(stream);
+    ASSERT_GT(headers, 0u);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the three headers and no audio packet",
+         std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(headers))},
+        {"a stream encoded from no samples", encoder().encode(1, 22050, 0.0, 441)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_FALSE(parseSound(c.bytes, kOut));
+    }
+}
+
 TEST(OggDecoderTest, FramesTheStreamClaimsButDoesNotHoldAreSilence) {
     if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
     const WaveFormat mono = WaveFormat::pcm8(1, 22050);
@@ -114,7 +135,9 @@ TEST(OggDecoderTest, FramesTheStreamClaimsButDoesNotHoldAreSilence) {
 
 TEST(OggDecoderTest, DamagedStreamsGiveNoSoundOrAPlayableOne) {
     if (!encoder().available()) GTEST_SKIP() << "libvorbisenc cannot be loaded";
-    const std::vector<uint8_t> stream = encoder().encode(2, 22050, 0.3, 441);
+    // Noise spreads the audio over several pages, so that a damaged page
+    // before the last one leaves the stream's length known.
+    const std::vector<uint8_t> stream = encoder().encode(2, 22050, 0.6, 441, 0.25);
     const size_t headers = headerPagesBytes(stream);
     ASSERT_GT(headers, 0u);
     ASSERT_LT(headers, stream.size());
@@ -141,9 +164,11 @@ TEST(OggDecoderTest, DamagedStreamsGiveNoSoundOrAPlayableOne) {
         if (!sound) continue;
         ++decoded;
         EXPECT_TRUE(sound->format().sameSamples(kOut));
+        EXPECT_GT(sound->sizeBytes(), 0u);
         EXPECT_EQ(sound->sizeBytes() % 2, 0u);
     }
-    // Flipped bits in the audio pages still leave the headers intact.
+    // Flipped bits in the audio pages before the last one still leave a
+    // stream that decodes, with a hole.
     EXPECT_GT(decoded, 0u);
 }
 
