@@ -2,6 +2,7 @@
 // line each, and refusals with a reason.
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -40,6 +41,44 @@ Bytes wav(uint32_t rate, uint32_t frames) {
     return out;
 }
 
+// An 8 x 8 grey JPEG.
+Bytes jpeg() {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(8, 0x80);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// The first of the game's Ogg sounds that is stored as it is.
+Bytes gameOgg() {
+    const auto container = media::embeddedMedia();
+    for (const media::MediaMember& m : media::kMediaMembers) {
+        if (m.kind != media::MediaKind::Sound || m.packedSize != static_cast<uint32_t>(m.unpackedSize)) continue;
+        const Bytes block(container.begin() + m.offset, container.begin() + m.offset + m.packedSize);
+        if (block.size() >= 4 && block[0] == 'O') return block;
+    }
+    return {};
+}
+
 // A 4 x 3 BMP of 8 bits with a 2-colour table.
 Bytes bmp8() {
     Bytes out = {'B', 'M'};
@@ -75,6 +114,11 @@ class ProbeTest : public ::testing::Test {
         return {code, out.str(), err.str()};
     }
 
+    static Bytes readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     std::filesystem::path folder_;
 };
 
@@ -93,6 +137,47 @@ TEST_F(ProbeTest, PicturesAsABitmapMemberLoadsThem) {
     const Run unknown = probe(write("notes.txt", {'n', 'o'}));
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("not a picture"), std::string::npos);
+}
+
+TEST_F(ProbeTest, TheKindOfAFileIsToldByItsFirstBytes) {
+    auto png = graphics::createImage(7, 5, 32, 0, 0);
+    ASSERT_TRUE(graphics::writePng(*png, folder_ / "made.png"));
+    const Bytes pngBytes = readFile(folder_ / "made.png");
+    const std::string jpegLine = "picture width=8 height=8 depth=24\n";
+    const std::string pngLine = "picture width=7 height=5 depth=24\n";
+    const std::string bmpLine = "picture width=4 height=3 depth=8\n";
+    const std::string soundLine = "sound channels=1 rate=8000 bits=8 frames=40 ";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string lineStart; // empty: refused
+    };
+    const Case cases[] = {
+        {"photo.jpeg", jpeg(), jpegLine},
+        {"photo.JPG", jpeg(), jpegLine},
+        {"photo.jfif", jpeg(), jpegLine},
+        {"photo", jpeg(), jpegLine},
+        {"table.dib", bmp8(), bmpLine},
+        {"picture.bmp", pngBytes, pngLine},
+        {"picture.PNG", pngBytes, pngLine},
+        {"beep.wave", wav(8000, 40), soundLine},
+        {"beep.png", wav(8000, 40), soundLine},
+        {"music", gameOgg(), "sound channels="},
+        {"notes.jpeg", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, ""},
+        {"short.gif", {'G', 'I'}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const Run r = probe(write(c.name, c.bytes));
+        if (c.lineStart.empty()) {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("not a picture"), std::string::npos) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.lineStart, 0), 0u) << r.out;
+    }
 }
 
 TEST_F(ProbeTest, SoundsWithTheirSourceAndDeviceLengths) {

@@ -1,10 +1,10 @@
 #include "tools/kmvtool/Probe.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -75,15 +75,24 @@ std::optional<SourceFormat> describeOgg(std::span<const uint8_t> bytes) {
     return s;
 }
 
-std::string lowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+enum class FileKind { Bmp, DecodedPicture, Sound, Unknown };
+
+bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> start) {
+    return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
 }
 
-int probeSound(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
-    const cast::MappedFile file(path.string());
-    if (!file.isOpen()) return err << "kmvtool probe: " << path.string() << ": cannot be read\n", 1;
+// The kind of a file from its first bytes, whatever its name says: the
+// signatures the player's readers look for.
+FileKind kindOf(std::span<const uint8_t> bytes) {
+    if (startsWith(bytes, {'B', 'M'})) return FileKind::Bmp;
+    if (startsWith(bytes, {0xFF, 0xD8, 0xFF}) || startsWith(bytes, {0x89, 'P', 'N', 'G'}) ||
+        startsWith(bytes, {'G', 'I', 'F', '8'}))
+        return FileKind::DecodedPicture;
+    if (sound::isRiffWave(bytes) || startsWith(bytes, {'O', 'g', 'g', 'S'})) return FileKind::Sound;
+    return FileKind::Unknown;
+}
+
+int probeSound(const std::filesystem::path& path, const cast::MappedFile& file, std::ostream& out, std::ostream& err) {
     const auto device = sound::chooseOutputFormat(platform::kAllFormats8Bit, kRequestedRate, true);
     if (!device) return err << "kmvtool probe: no device format\n", 1;
     const sound::SoundHandle decoded = sound::parseSound(file.bytes(), *device);
@@ -96,9 +105,10 @@ int probeSound(const std::filesystem::path& path, std::ostream& out, std::ostrea
     return 0;
 }
 
-int probePicture(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
+int probePicture(const std::filesystem::path& path, const cast::MappedFile& file, bool useDecoder, std::ostream& out,
+                 std::ostream& err) {
     std::string reason;
-    const auto image = cast::loadImageFile(path.string(), &reason);
+    const auto image = cast::decodeImage(file.bytes(), useDecoder, &reason);
     if (image == nullptr) return err << "kmvtool probe: " << path.string() << ": " << reason << "\n", 1;
     out << "picture width=" << image->width() << " height=" << image->height() << " depth=" << image->depth() << "\n";
     return 0;
@@ -112,12 +122,20 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::filesystem::path path = std::filesystem::absolute(args[0], ec);
     if (ec || !std::filesystem::is_regular_file(path, ec))
         return err << "kmvtool probe: " << args[0] << ": no such file\n", 1;
-    const std::string ext = lowerExtension(path);
-    if (ext == ".wav" || ext == ".ogg" || ext == ".oga") return probeSound(path, out, err);
-    if (ext == ".bmp" || ext == ".jpg" || ext == ".png" || ext == ".gif") return probePicture(path, out, err);
+    const cast::MappedFile file(path.string());
+    if (!file.isOpen()) return err << "kmvtool probe: " << args[0] << ": cannot be read\n", 1;
+    switch (kindOf(file.bytes())) {
+    case FileKind::Bmp:
+        return probePicture(path, file, false, out, err);
+    case FileKind::DecodedPicture:
+        return probePicture(path, file, true, out, err);
+    case FileKind::Sound:
+        return probeSound(path, file, out, err);
+    case FileKind::Unknown:
+        break;
+    }
     return err << "kmvtool probe: " << args[0]
-               << ": not a picture (.bmp, .jpg, .png, .gif) or sound (.wav, .ogg, "
-                  ".oga) file\n",
+               << ": not a picture (BMP, JPEG, PNG, GIF) or sound (WAV, Ogg Vorbis) file\n",
            1;
 }
 

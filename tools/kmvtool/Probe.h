@@ -9,12 +9,13 @@
 
 namespace kestrel::kmvtool {
 
-// args: FILE. Prints one line: "picture width=W height=H depth=D" after loading
-// a .bmp, .jpg, .png or .gif file, or "sound channels=C rate=R bits=B frames=F
-// device-frames=N device-rate=R device-channels=C" for a .wav, .ogg or .oga
-// file (the source's format and sample frames, then its length in the device
-// format). Exit code 0 when it loads, 1 with the reason when it does not, 2
-// for bad usage.
+// args: FILE. The kind of the file is told by its first bytes, not its name.
+// Prints one line: "picture width=W height=H depth=D" after loading a BMP,
+// JPEG, PNG or GIF picture, or "sound channels=C rate=R bits=B frames=F
+// device-frames=N device-rate=R device-channels=C" for a RIFF WAVE or Ogg
+// Vorbis sound (the source's format and sample frames, then its length in the
+// device format). Exit code 0 when it loads, 1 with the reason when it does
+// not, 2 for bad usage.
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace kestrel::kmvtool
