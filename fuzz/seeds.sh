@@ -72,6 +72,12 @@ settings_file)
   printf '#a [#b: 1] point(1, 2) rect(1,2,3,4) 0 0' >"$dir/values.txt"
   printf '1 2' >"$dir/fewWords.txt"
   ;;
+script_calls)
+  # Hand-made programs, written by the target itself so that they follow its
+  # program format; the target is built in the same folder as the container.
+  fuzzer=${SCRIPT_CALLS:-$(dirname "$(dirname "$container")")/fuzz/script_calls}
+  KESTREL_SCRIPT_CALLS_SEEDS="$dir" ASAN_OPTIONS=detect_leaks=0 "$fuzzer" >/dev/null
+  ;;
 value_parser)
   printf '[1, 2.5, "three", #four, [#five: point(1, 2)]]' >"$dir/list.txt"
   printf '[:]' >"$dir/emptyProps.txt"
