@@ -1,7 +1,10 @@
 // JPEG pictures through libjpeg-turbo, decoded straight into the rows of a
-// 24-bit image (blue, green, red bytes).
+// 24-bit image (blue, green, red bytes). Four-channel pictures (CMYK, or
+// YCCK, which the library turns into CMYK) come out of the library as ink
+// amounts and are turned into colours here.
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -33,8 +36,23 @@ struct JpegJob {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     std::unique_ptr<graphics::Image> image;
+    std::vector<JSAMPLE> inkRow;
     const char* failure = nullptr;
 };
+
+// One row of ink amounts (C, M, Y, K) to blue, green, red: each channel is
+// what its ink and the black leave of white, (255 - C) * (255 - K) / 255 for
+// red. Files with the Adobe marker store every amount inverted (255 is no
+// ink), which gives those factors as they are; plain files store the amounts.
+void inksToColours(const JSAMPLE* inks, std::uint8_t* out, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, inks += 4, out += 3) {
+        unsigned c = inks[0], m = inks[1], y = inks[2], k = inks[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+        out[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        out[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+    }
+}
 
 // Only plain C data on this function's frame: libjpeg leaves it by longjmp.
 bool runDecode(JpegJob* job) {
@@ -54,7 +72,8 @@ bool runDecode(JpegJob* job) {
         jpeg_destroy_decompress(info);
         return false;
     }
-    info->out_color_space = JCS_EXT_BGR;
+    const bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(info);
     job->image = graphics::createImage(static_cast<int32_t>(info->output_width),
                                        static_cast<int32_t>(info->output_height), 24, 0, 0);
@@ -63,9 +82,12 @@ bool runDecode(JpegJob* job) {
         jpeg_destroy_decompress(info);
         return false;
     }
+    if (inks) job->inkRow.resize(static_cast<std::size_t>(info->output_width) * 4);
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = job->image->row(static_cast<int32_t>(info->output_scanline));
+        std::uint8_t* out = job->image->row(static_cast<int32_t>(info->output_scanline));
+        JSAMPROW row = inks ? job->inkRow.data() : out;
         jpeg_read_scanlines(info, &row, 1);
+        if (inks) inksToColours(row, out, info->output_width, info->saw_Adobe_marker != 0);
     }
     jpeg_finish_decompress(info);
     jpeg_destroy_decompress(info);

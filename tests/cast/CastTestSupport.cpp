@@ -131,6 +131,43 @@ Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int qualit
     return out;
 }
 
+Bytes makeCmykJpeg(int32_t width, int32_t height, PixelFunction inkAt, CmykJpeg kind) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_set_colorspace(&info, kind == CmykJpeg::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+    info.write_Adobe_marker = kind != CmykJpeg::Plain;
+    jpeg_start_compress(&info, TRUE);
+    const bool inverted = kind != CmykJpeg::Plain;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t ink = inkAt(x, y);
+            for (int i = 0; i < 4; ++i) {
+                const auto amount = static_cast<uint8_t>(ink >> (24 - 8 * i));
+                row[static_cast<size_t>(4 * x + i)] = inverted ? static_cast<uint8_t>(255 - amount) : amount;
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
 Bytes makePng(int32_t width, int32_t height, PixelFunction colourAt, bool withAlpha) {
     png_image png;
     std::memset(&png, 0, sizeof png);

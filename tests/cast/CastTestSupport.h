@@ -61,6 +61,13 @@ int32_t bmpStride(int32_t width, int32_t bits);
 // Pictures of `width` x `height` whose pixel (x, y) is colourAt(x, y) (0xRRGGBB).
 using PixelFunction = uint32_t (*)(int32_t x, int32_t y);
 Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int quality = 95);
+// A four-channel JPEG whose pixel (x, y) has the ink amounts inkAt(x, y)
+// (0xCCMMYYKK, 0 none, 255 full). Adobe files store each amount inverted
+// (255 - amount) and carry the Adobe marker, as CMYK or as YCCK (the
+// inverted amounts of C, M and Y as luma and chroma); plain files store the
+// amounts as they are, without the marker.
+enum class CmykJpeg { Adobe, AdobeYcck, Plain };
+Bytes makeCmykJpeg(int32_t width, int32_t height, PixelFunction inkAt, CmykJpeg kind);
 Bytes makePng(int32_t width, int32_t height, PixelFunction colourAt, bool withAlpha = false);
 // A GIF with a palette of up to 256 colours; `index` gives the colour index.
 Bytes makeGif(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int32_t (*indexAt)(int32_t, int32_t),

@@ -41,6 +41,50 @@ TEST(ImageDecoder, JpegBecomesA24BitPictureOfItsSize) {
                 << x << "," << y << std::hex << " " << colourAt(*image, x, y);
 }
 
+// Flat 8 x 8 blocks of ink (0xCCMMYYKK), and the colour each gives on paper:
+// every channel is what its ink and the black leave of white.
+uint32_t inkBlocks(int32_t x, int32_t y) {
+    static const uint32_t inks[] = {0x00FFFF00, 0xC0004000, 0x20202080, 0x00000000, 0xFFFFFFFF, 0x10C0A020};
+    return inks[(x / 8 + 3 * (y / 8)) % 6];
+}
+uint32_t paperColour(uint32_t ink) {
+    const int k = static_cast<int>(ink & 0xFF);
+    uint32_t rgb = 0;
+    for (int shift = 24; shift >= 8; shift -= 8) {
+        const int left = (255 - static_cast<int>((ink >> shift) & 0xFF)) * (255 - k);
+        rgb = rgb << 8 | static_cast<uint32_t>((left + 127) / 255);
+    }
+    return rgb;
+}
+
+TEST(ImageDecoder, CmykJpegBecomesTheColoursOfItsInks) {
+    struct Case {
+        const char* name;
+        CmykJpeg kind;
+    };
+    const Case cases[] = {
+        {"Adobe, inverted CMYK", CmykJpeg::Adobe},
+        {"Adobe, inverted YCCK", CmykJpeg::AdobeYcck},
+        {"no Adobe marker, plain CMYK", CmykJpeg::Plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        const auto image = decodePicture(makeCmykJpeg(24, 16, inkBlocks, c.kind), &reason);
+        ASSERT_NE(image, nullptr) << reason;
+        EXPECT_EQ(image->depth(), 24);
+        EXPECT_EQ(image->width(), 24);
+        EXPECT_EQ(image->height(), 16);
+        // Lossy, as for RGB pictures (YCCK adds a colour transform): block
+        // centres within a few levels.
+        for (int32_t y = 3; y < 16; y += 8)
+            for (int32_t x = 3; x < 24; x += 8)
+                EXPECT_TRUE(near(colourAt(*image, x, y), paperColour(inkBlocks(x, y)), 6))
+                    << x << "," << y << std::hex << " " << colourAt(*image, x, y) << " expected "
+                    << paperColour(inkBlocks(x, y));
+    }
+}
+
 TEST(ImageDecoder, PngColoursExactlyAndTransparencyOverWhite) {
     const auto image = decodePicture(makePng(5, 3, blocks));
     ASSERT_NE(image, nullptr);
