@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "cast/MediaFormat.h"
@@ -240,6 +242,78 @@ Bytes makeGif(int32_t width, int32_t height, const std::vector<uint32_t>& palett
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
+    return out;
+}
+
+Bytes makeGifWithoutClear(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int colourBits,
+                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull) {
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(out, static_cast<uint32_t>(width));
+    put16(out, static_cast<uint32_t>(height));
+    out.insert(out.end(), {static_cast<uint8_t>(0x80 | (colourBits - 1)), 0, 0});
+    for (int i = 0; i < 1 << colourBits; ++i) {
+        const uint32_t c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
+        out.insert(out.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    }
+    out.push_back(0x2C);
+    put16(out, 0), put16(out, 0);
+    put16(out, static_cast<uint32_t>(width));
+    put16(out, static_cast<uint32_t>(height));
+    out.push_back(0);
+
+    // LZW: the longest string already in the table is sent as its code, and
+    // that string plus the next index becomes the next code while there is
+    // room. The code width grows when the next code would not fit.
+    const int minimumBits = std::max(2, colourBits);
+    const int clear = 1 << minimumBits;
+    Bytes codes;
+    uint32_t held = 0;
+    int heldBits = 0;
+    int bits = minimumBits + 1;
+    auto put = [&](int code) {
+        held |= static_cast<uint32_t>(code) << heldBits;
+        for (heldBits += bits; heldBits >= 8; heldBits -= 8, held >>= 8)
+            codes.push_back(static_cast<uint8_t>(held));
+    };
+    std::map<std::pair<int, int>, int> table;
+    int next = clear + 2;
+    auto grow = [&] {
+        if (next < 4096 && next >= 1 << bits) ++bits;
+    };
+    if (clearFirst) put(clear);
+    int string = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int index = indexAt(x, y);
+            if (string < 0) {
+                string = index;
+                continue;
+            }
+            const auto found = table.find({string, index});
+            if (found != table.end()) {
+                string = found->second;
+                continue;
+            }
+            put(string);
+            grow();
+            if (next < 4096)
+                table[{string, index}] = next++;
+            else if (codesAfterFull != nullptr)
+                ++*codesAfterFull;
+            string = index;
+        }
+    put(string);
+    grow();
+    put(clear + 1);
+    if (heldBits > 0) codes.push_back(static_cast<uint8_t>(held));
+
+    out.push_back(static_cast<uint8_t>(minimumBits));
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, codes.size() - at);
+        out.push_back(static_cast<uint8_t>(n));
+        out.insert(out.end(), codes.begin() + static_cast<long>(at), codes.begin() + static_cast<long>(at + n));
+    }
+    out.insert(out.end(), {0, 0x3B});
     return out;
 }
 

@@ -73,6 +73,15 @@ Bytes makePng(int32_t width, int32_t height, PixelFunction colourAt, bool withAl
 Bytes makeGif(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int32_t (*indexAt)(int32_t, int32_t),
               int transparentIndex = -1, bool interlaced = false);
 
+// A GIF of one image whose LZW codes hold no clear code after the first one
+// (none at all without `clearFirst`): once the code table is full (4096
+// codes) it stays as it is and the codes go on at 12 bits, as encoders that
+// defer the clear code write them. The palette has 2^colourBits entries.
+// `codesAfterFull`, when given, receives the number of codes sent while the
+// table was full.
+Bytes makeGifWithoutClear(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int colourBits,
+                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull = nullptr);
+
 // An 8-bit mono PCM WAV file with `frames` samples.
 Bytes makeWav(uint32_t rate, uint32_t frames);
 

@@ -116,6 +116,51 @@ TEST(ImageDecoder, GifColoursTransparencyAndInterlace) {
     }
 }
 
+// Noise in 40-row bands that repeat, so that once the code table is full
+// the later bands are sent as strings from it.
+int32_t noise(int32_t x, int32_t y) {
+    uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<int32_t>((h >> 15) & 0xFF);
+}
+int32_t noiseBands(int32_t x, int32_t y) { return noise(x, y % 40); }
+int32_t noise2Bits(int32_t x, int32_t y) { return noise(x, y) & 3; }
+
+TEST(ImageDecoder, GifWhoseCodeTableFillsWithoutAClearCode) {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = i << 16 | (255 - i) << 8 | (i * 37 & 0xFF);
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        int colourBits;
+        int32_t (*indexAt)(int32_t, int32_t);
+        bool clearFirst;
+    };
+    const Case cases[] = {
+        {"256 colours, a clear code first", 120, 100, 8, noiseBands, true},
+        {"256 colours, no clear code at all", 120, 100, 8, noiseBands, false},
+        {"4 colours, a clear code first", 200, 240, 2, noise2Bits, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int codesAfterFull = 0;
+        const Bytes gif =
+            makeGifWithoutClear(c.width, c.height, palette, c.colourBits, c.indexAt, c.clearFirst, &codesAfterFull);
+        ASSERT_GT(codesAfterFull, 1000) << "the fixture fills the table early";
+        std::string reason;
+        const auto image = decodePicture(gif, &reason);
+        ASSERT_NE(image, nullptr) << reason;
+        ASSERT_EQ(image->width(), c.width);
+        ASSERT_EQ(image->height(), c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(colourAt(*image, x, y), 0xFF000000 | palette[static_cast<size_t>(c.indexAt(x, y))])
+                    << x << "," << y;
+    }
+}
+
 TEST(ImageDecoder, DamagedAndOversizedPicturesAreRefused) {
     const Bytes jpeg = makeJpeg(16, 16, blocks);
     const Bytes png = makePng(16, 16, blocks);
