@@ -220,16 +220,17 @@ void Movie::checkRollover() {
         rolloverSprite = 0;
         return;
     }
-    SpriteObject* sprite = spriteInChannel(hit);
     if (hit != rolloverSprite) {
         leave();
+        // The channel is looked up after mouseLeave: its handler may have
+        // changed frames or updated the stage, ending or replacing the sprite.
         currentSpriteNum = hit;
-        if (sprite != nullptr) sendToBehaviours(*sprite, kMouseEnterBit);
+        if (SpriteObject* sprite = spriteInChannel(hit)) sendToBehaviours(*sprite, kMouseEnterBit);
         rolloverSprite = hit;
         return;
     }
     currentSpriteNum = hit;
-    if (sprite != nullptr) sendToBehaviours(*sprite, kMouseWithinBit);
+    if (SpriteObject* sprite = spriteInChannel(hit)) sendToBehaviours(*sprite, kMouseWithinBit);
 }
 
 void Movie::sendSprite(int argc, Datum& result, Datum* const* args) {

@@ -224,6 +224,45 @@ TEST_F(EventsTest, RolloverLeavesThenEntersThenStaysWithin) {
     EXPECT_EQ(movie.rolloverSprite, 0);
 }
 
+// mouseLeave may end or replace the sprite that the pen has just reached:
+// mouseEnter goes to whatever the channel holds afterwards.
+class RolloverChangeTest : public EventsTest {
+  protected:
+    // Sprite 3 (frames 1 to 60) runs `leave` on mouseLeave; the pen moves
+    // from it onto sprite 4 (frames 1 to 4). The events both received.
+    Lines rollFromSprite3To4(RecordingScript::Action leave) {
+        const std::set<int32_t> roll = {sym::kMouseEnter, sym::kMouseLeave, sym::kEndSprite};
+        span(3, 1, 60, 3, at(10, 0, 0), {{"s3", roll, {{sym::kMouseLeave, std::move(leave)}}}});
+        span(4, 1, 4, 4, at(11, 30, 0), {{"s4", roll, {}}});
+        open();
+        movie.tick();
+        movie.log.clear();
+        pen(5, 5);
+        movie.checkRollover();
+        pen(35, 5);
+        movie.checkRollover();
+        EXPECT_EQ(movie.rolloverSprite, 4);
+        Lines sprites;
+        for (const std::string& line : movie.log.lines)
+            if (line.rfind("movie:", 0) != 0) sprites.push_back(line);
+        return sprites;
+    }
+};
+
+TEST_F(RolloverChangeTest, MouseLeaveGoingToAFrameWithoutTheNextSprite) {
+    EXPECT_EQ(rollFromSprite3To4([](RecordingScript&, int, Datum* const*, Datum&) { engine::goToFrame(5); }),
+              (Lines{"s3:mouseEnter@1/3", "s3:mouseLeave@1/3", "s4:endSprite@1/4"}));
+}
+
+TEST_F(RolloverChangeTest, MouseLeaveReplacingTheNextSpriteByUpdateStage) {
+    // Member 2 is a script: a member of another kind replaces the sprite object.
+    EXPECT_EQ(rollFromSprite3To4([](RecordingScript&, int, Datum* const*, Datum&) {
+                  engine::sprite(Datum(4)).setProp(sym::kMember, Datum(2));
+                  engine::updateStage();
+              }),
+              (Lines{"s3:mouseEnter@1/3", "s3:mouseLeave@1/3", "s4:mouseEnter@1/4"}));
+}
+
 TEST_F(EventsTest, RolloverIsCheckedByTheTickAtItsPeriod) {
     span(3, 1, 60, 3, at(10, 0, 0), {{"s3", {sym::kMouseWithin, sym::kMouseEnter}, {}}});
     movie.tempo = 1;
