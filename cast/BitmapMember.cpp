@@ -24,6 +24,17 @@ bool use565() {
     return host == nullptr || host->use565();
 }
 
+// What an image object that lends a member's picture holds: the picture
+// itself (it outlives an unload or a new picture of the member) and the
+// member, kept from the purge while a script can read the picture.
+struct PictureLoan {
+    PictureLoan(Member& member, std::shared_ptr<Image> lent)
+        : holder(&member, values::shareRef), inUse(&member), picture(std::move(lent)) {}
+    Datum holder;
+    MemberInUse inUse;
+    std::shared_ptr<Image> picture;
+};
+
 } // namespace
 
 BitmapMember::BitmapMember(int32_t number, int32_t castLib, int32_t width, int32_t height, int32_t depth, int32_t regX,
@@ -185,7 +196,8 @@ Datum BitmapMember::getProp(int32_t propId) {
         touchMember(*this);
         load();
         if (image_ == nullptr) return Datum();
-        return graphics::borrowImage(*image_, Datum(this, values::shareRef));
+        return graphics::borrowImage(*image_, Datum(this, values::shareRef),
+                                     std::make_shared<PictureLoan>(*this, image_));
     case sym::kWidth:
         return Datum(width_);
     case sym::kHeight:
@@ -201,9 +213,10 @@ bool BitmapMember::setProp(int32_t propId, const Datum& value) {
     switch (propId) {
     case sym::kImage:
         if (value.typeCode() == sym::kImage) {
-            // Held while it is copied: the picture may exist only as long as the value.
-            const Datum held = value;
-            if (const Image* picture = graphics::imageOf(held)) replaceImage(*picture);
+            // Held while it is copied: the picture may exist only as long as
+            // the image object, which also keeps a member's picture lent.
+            const Datum source = graphics::resolveImageObject(value);
+            if (const graphics::ImageObject* picture = graphics::asImageObject(source)) replaceImage(picture->image());
         }
         break;
     case sym::kUseAlpha:

@@ -62,7 +62,8 @@ class BitmapMember final : public Member {
     int32_t regY_;
     bool useAlpha_;
     int32_t matteAlphaThreshold_;
-    std::unique_ptr<graphics::Image> image_;
+    // Shared with the image objects that lend it to scripts (intImage).
+    std::shared_ptr<graphics::Image> image_;
     std::unique_ptr<graphics::Image> matte_;
     String fileName_;
     uint32_t offset_;

@@ -63,6 +63,8 @@ Image* TextMember::colourImage() {
 std::unique_ptr<Image> TextMember::colouredPicture() {
     load();
     if (picture_ == nullptr) return nullptr;
+    // Making the copy may purge members; this one's picture is read meanwhile.
+    const MemberInUse reading(this);
     if (picture_->depth() == 32) return duplicateImage(*picture_);
     auto coloured = graphics::createImage(picture_->width(), picture_->height(), 32, 1, 0);
     if (coloured == nullptr) return nullptr;

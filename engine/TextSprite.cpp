@@ -55,6 +55,8 @@ void TextSprite::draw(graphics::Image& stage) {
     }
     textMember_->load();
     cast::touchMember(*textMember_);
+    // The box and the colour image are allocated while the picture is drawn.
+    const cast::MemberInUse drawn(textMember_);
     const graphics::Image* picture = textMember_->picture();
     if (picture == nullptr) return;
 

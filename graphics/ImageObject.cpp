@@ -18,8 +18,8 @@ using values::Datum;
 ImageObject::ImageObject(std::unique_ptr<Image> image, Datum owner)
     : ObjectBase(sym::kIntImage), owned_(std::move(image)), image_(owned_.get()), owner_(std::move(owner)) {}
 
-ImageObject::ImageObject(Image& image, Datum owner)
-    : ObjectBase(sym::kIntImage), image_(&image), owner_(std::move(owner)) {}
+ImageObject::ImageObject(Image& image, Datum owner, std::shared_ptr<const void> keepAlive)
+    : ObjectBase(sym::kIntImage), image_(&image), owner_(std::move(owner)), keepAlive_(std::move(keepAlive)) {}
 
 ImageObject::~ImageObject() = default;
 
@@ -100,8 +100,8 @@ Datum makeImageObject(std::unique_ptr<Image> image, Datum owner) {
     return Datum(new ImageObject(std::move(image), std::move(owner)), values::adoptRef);
 }
 
-Datum borrowImage(Image& image, Datum owner) {
-    return Datum(new ImageObject(image, std::move(owner)), values::adoptRef);
+Datum borrowImage(Image& image, Datum owner, std::shared_ptr<const void> keepAlive) {
+    return Datum(new ImageObject(image, std::move(owner), std::move(keepAlive)), values::adoptRef);
 }
 
 ImageObject* asImageObject(const Datum& value) {

@@ -20,8 +20,9 @@ class ImageObject final : public values::ObjectBase {
   public:
     // Owns `image`, which must not be null.
     ImageObject(std::unique_ptr<Image> image, values::Datum owner);
-    // Refers to a picture someone else owns, which must outlive this object.
-    ImageObject(Image& image, values::Datum owner);
+    // Refers to a picture someone else owns. `keepAlive` (may be empty) is held
+    // while this object lives; the lender makes it keep the picture.
+    ImageObject(Image& image, values::Datum owner, std::shared_ptr<const void> keepAlive = {});
     ~ImageObject() override;
 
     // "<internal image:%x>" with the picture's address.
@@ -54,12 +55,14 @@ class ImageObject final : public values::ObjectBase {
     std::unique_ptr<Image> owned_;
     Image* image_;
     values::Datum owner_;
+    std::shared_ptr<const void> keepAlive_;
 };
 
 // A new image object owning `image`; void when it is null.
 values::Datum makeImageObject(std::unique_ptr<Image> image, values::Datum owner = values::Datum());
-// A new image object borrowing a picture (a member's, with the member as owner).
-values::Datum borrowImage(Image& image, values::Datum owner);
+// A new image object borrowing a picture (a member's, with the member as owner)
+// and holding `keepAlive` as long as it lives.
+values::Datum borrowImage(Image& image, values::Datum owner, std::shared_ptr<const void> keepAlive = {});
 // The image object a value holds, or null.
 ImageObject* asImageObject(const values::Datum& value);
 

@@ -61,7 +61,9 @@ values::Datum makeImageValue(std::unique_ptr<Image> image);
 values::Datum resolveImageObject(const values::Datum& value);
 
 // The picture a value denotes, or null. It stays valid while the value lives
-// and, for a member's picture, while the member keeps it.
+// and, for a member's picture, only while the member keeps it: code that
+// allocates while it reads the picture holds resolveImageObject(value) instead,
+// whose image object keeps the picture lent.
 Image* imageOf(const values::Datum& value);
 
 } // namespace kestrel::graphics

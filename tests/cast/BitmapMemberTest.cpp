@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "CastTestSupport.h"
 #include "cast/BitmapMember.h"
 #include "graphics/ImageObject.h"
+#include "graphics/ImageOperations.h"
 #include "graphics/ImageValue.h"
 #include "graphics/PixelBuffer.h"
 #include "graphics/PixelFormat.h"
+#include "platform/FaultInjection.h"
 #include "values/PointObject.h"
 #include "values/RectObject.h"
 
@@ -360,6 +363,83 @@ TEST_F(BitmapMemberTest, RunningOutOfPictureMemoryPurgesAndRetries) {
     bitmapOf(fresh).setProp(sym::kModified, Datum(1));
     EXPECT_FALSE(bitmapOf(old).load());
     graphics::setPixelMemoryLimit(SIZE_MAX);
+}
+
+// An image method on a member's picture whose result cannot be allocated at
+// first purges members and tries again: the member being read stays loaded and
+// the result is made from its picture.
+TEST_F(BitmapMemberTest, ImageMethodsKeepTheMemberTheyReadWhileMemoryIsShort) {
+    using platform::FaultSite;
+    struct Case {
+        const char* method;
+        int32_t depth;
+        std::function<Datum(const Datum& image)> call;
+    };
+    const Case cases[] = {
+        {"duplicate", 8, [](const Datum& image) { return image.callv(sym::kDuplicate); }},
+        {"crop", 8,
+         [](const Datum& image) {
+             return image.callv(sym::kCrop, {values::makeRect({1, 1, 9, 9})});
+         }},
+        {"trimWhiteSpace", 8, [](const Datum& image) { return image.callv(sym::kTrimWhiteSpace); }},
+        {"createMatte", 8, [](const Datum& image) { return image.callv(sym::kCreateMatte); }},
+        {"createMask", 8, [](const Datum& image) { return image.callv(sym::kCreateMask); }},
+        {"extractAlpha", 32, [](const Datum& image) { return image.callv(sym::kExtractAlpha); }},
+        {"duplicate of intImage", 8,
+         [](const Datum& image) { return image.getProp(sym::kIntImage).callv(sym::kDuplicate); }},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const Datum member = makeBitmap(++number, {16, 16, c.depth, false, c.depth == 32 ? picture32_ : mask8_});
+        ASSERT_TRUE(host_.table.addMember(member));
+        ASSERT_TRUE(bitmapOf(member).load());
+        const Datum image = member.getProp(sym::kImage);
+        const Datum expected = c.call(image);
+        ASSERT_NE(graphics::imageOf(expected), nullptr);
+
+        platform::failNthCall(FaultSite::ImageCreation, 1);
+        const Datum made = c.call(image);
+        EXPECT_EQ(platform::injectedFailures(FaultSite::ImageCreation), 1);
+        platform::clearFaults();
+        EXPECT_TRUE(bitmapOf(member).loaded());
+        ASSERT_NE(graphics::imageOf(made), nullptr);
+        EXPECT_TRUE(made == expected);
+        // Only the member of the next case is left for the purge.
+        bitmapOf(member).unload(true);
+    }
+}
+
+TEST_F(BitmapMemberTest, ANewPictureFromAnotherMembersImageKeepsThatMemberWhileMemoryIsShort) {
+    const Datum source = makeBitmap(1, {40, 30, 16, false, picture565_});
+    const Datum target = makeBitmap(2, {40, 30, 16, false, picture565_});
+    ASSERT_TRUE(host_.table.addMember(source));
+    ASSERT_TRUE(host_.table.addMember(target));
+    ASSERT_TRUE(bitmapOf(source).load());
+    platform::failNthCall(platform::FaultSite::ImageCreation, 1);
+    EXPECT_TRUE(target.setProp(sym::kImage, source.getProp(sym::kImage)));
+    EXPECT_EQ(platform::injectedFailures(platform::FaultSite::ImageCreation), 1);
+    platform::clearFaults();
+    EXPECT_TRUE(bitmapOf(source).loaded());
+    ASSERT_NE(bitmapOf(target).image(), nullptr);
+    EXPECT_TRUE(graphics::sameImageBytes(*bitmapOf(target).image(), *bitmapOf(source).image()));
+}
+
+// An intImage lends the member's picture: while a script holds it, the purge
+// passes the member by, and an unload or a new picture leaves it readable.
+TEST_F(BitmapMemberTest, ALentPictureOutlivesThePurgeAnUnloadAndANewPicture) {
+    const Datum member = makeBitmap(1, {16, 16, 8, false, mask8_});
+    ASSERT_TRUE(host_.table.addMember(member));
+    ASSERT_TRUE(bitmapOf(member).load());
+    const Datum lent = member.getProp(sym::kIntImage);
+    const Datum pixel = lent.callv(sym::kGetPixel, {Datum(5), Datum(3)});
+    purgeMembers(1000000);
+    EXPECT_TRUE(bitmapOf(member).loaded());
+    member.callv(sym::kUnload);
+    EXPECT_TRUE(lent.callv(sym::kGetPixel, {Datum(5), Datum(3)}) == pixel);
+    ASSERT_TRUE(bitmapOf(member).load());
+    member.setProp(sym::kFilename, Datum("no such file.bmp"));
+    EXPECT_TRUE(lent.callv(sym::kGetPixel, {Datum(5), Datum(3)}) == pixel);
 }
 
 } // namespace

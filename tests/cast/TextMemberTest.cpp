@@ -5,6 +5,7 @@
 #include "cast/TextMember.h"
 #include "graphics/ImageValue.h"
 #include "graphics/PixelFormat.h"
+#include "platform/FaultInjection.h"
 #include "values/ColorObject.h"
 #include "values/RectObject.h"
 
@@ -40,10 +41,10 @@ class TextMemberTest : public ::testing::Test {
         deep_ = builder_.add(makeBmp({2, 2, 32, 0, 40, 0, {}, {}, rows}), false);
         host_.openBytes(builder_.build());
     }
-    Datum text(Extent e) {
-        return Datum(
-            new TextMember(1, 1, 50, 20, 0x2040C0, 0xFFFF00, "caption", "", e.offset, e.packedSize, e.unpackedSize),
-            values::adoptRef);
+    Datum text(Extent e, int32_t number = 1) {
+        return Datum(new TextMember(number, 1, 50, 20, 0x2040C0, 0xFFFF00, "caption", "", e.offset, e.packedSize,
+                                    e.unpackedSize),
+                     values::adoptRef);
     }
     static TextMember& of(const Datum& d) { return *static_cast<TextMember*>(d.object()); }
 
@@ -123,6 +124,27 @@ TEST_F(TextMemberTest, MissingPictureLeavesItUnloaded) {
     EXPECT_TRUE(member.getProp(sym::kImage).isVoid());
     EXPECT_EQ(of(member).colouredPicture(), nullptr);
     EXPECT_EQ(member.getProp(sym::kWidth).toInteger(), 50);
+}
+
+// The coloured copy that `image` makes may find no memory at first and purge
+// members: the member it is made from is not among them.
+TEST_F(TextMemberTest, ImageKeepsItsMemberLoadedWhileMemoryIsShort) {
+    int32_t number = 0;
+    for (const Extent* picture : {&grey_, &deep_}) {
+        SCOPED_TRACE(picture == &grey_ ? "8-bit" : "32-bit");
+        const Datum member = text(*picture, ++number);
+        ASSERT_TRUE(host_.table.addMember(member));
+        ASSERT_EQ(member.callv(sym::kPreload).toInteger(), 1);
+        const Datum expected = member.getProp(sym::kImage);
+        platform::failNthCall(platform::FaultSite::ImageCreation, 1);
+        const Datum image = member.getProp(sym::kImage);
+        EXPECT_EQ(platform::injectedFailures(platform::FaultSite::ImageCreation), 1);
+        platform::clearFaults();
+        EXPECT_TRUE(of(member).loaded());
+        EXPECT_TRUE(image == expected);
+        // Only the member of the next case is left for the purge.
+        of(member).unload(true);
+    }
 }
 
 } // namespace

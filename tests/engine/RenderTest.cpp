@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "EngineTestSupport.h"
@@ -11,6 +12,7 @@
 #include "engine/RuntimeFunctions.h"
 #include "engine/SpriteObject.h"
 #include "graphics/Image.h"
+#include "platform/FaultInjection.h"
 
 using namespace kestrel;
 using namespace kestrel::enginetest;
@@ -149,7 +151,9 @@ TEST_F(RenderTest, BlendMixesTheSpriteWithWhatLiesBelow) {
     EXPECT_EQ((mixed >> 8) & 0xFF, 0u);
 }
 
-TEST_F(RenderTest, TextSpritesDrawTheirPictureAsCoverageOfTheTextColour) {
+// Text member 20 (red text on white, its picture halfBlackBmp(8, 4) in a
+// file) shown by sprite 3 at (10, 10); the file's folder, to be removed.
+std::filesystem::path addTextSprite(TestMovie& movie, const std::function<void(Stream)>& span) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("kestrel-engine-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
@@ -158,7 +162,12 @@ TEST_F(RenderTest, TextSpritesDrawTheirPictureAsCoverageOfTheTextColour) {
     movie.addMember(Datum(new cast::TextMember(20, 1, 8, 4, 0xFF0000, 0xFFFFFF, values::String("words"),
                                                values::String((folder / "text.bmp").c_str()), 0, 0, 0),
                           values::adoptRef));
-    span(1, 1, 60, 3, {9, 1, 10, 20, 0, 10, 1, 10, 11, 1000});
+    span({9, 1, 10, 20, 0, 10, 1, 10, 11, 1000});
+    return folder;
+}
+
+TEST_F(RenderTest, TextSpritesDrawTheirPictureAsCoverageOfTheTextColour) {
+    const auto folder = addTextSprite(movie, [&](Stream stream) { span(1, 1, 60, 3, std::move(stream)); });
     movie.open();
 
     struct Case {
@@ -186,6 +195,31 @@ TEST_F(RenderTest, TextSpritesDrawTheirPictureAsCoverageOfTheTextColour) {
     movie.goToFrame(++frame);
     EXPECT_NEAR(static_cast<int>((pixel(11, 11) >> 16) & 0xFF), 128, 9);
     EXPECT_EQ(pixel(16, 11), kBlue);
+    std::filesystem::remove_all(folder);
+}
+
+// Drawing a text sprite allocates (the box behind the text, the colour image);
+// when that memory is short at first, the purge passes the member being drawn by.
+TEST_F(RenderTest, ATextSpriteKeepsItsMemberWhileItIsDrawnAndMemoryIsShort) {
+    const auto folder = addTextSprite(movie, [&](Stream stream) { span(1, 1, 60, 3, std::move(stream)); });
+    movie.open();
+    movie.goToFrame(1);
+    const cast::Member* words = cast::memberOf(movie.members().findMember(20, 1));
+    ASSERT_NE(words, nullptr);
+    // A first partial redraw makes the scratch image, which is then kept.
+    engine::sprite(Datum(3)).setProp(sym::kLocH, Datum(12));
+    movie.goToFrame(2);
+    for (int32_t blend : {255, 128}) {
+        SCOPED_TRACE(blend);
+        engine::sprite(Datum(3)).setProp(sym::kBlendLevel, Datum(blend));
+        platform::failNthCall(platform::FaultSite::ImageCreation, 1);
+        movie.goToFrame(2);
+        EXPECT_EQ(platform::injectedFailures(platform::FaultSite::ImageCreation), 1);
+        platform::clearFaults();
+        EXPECT_TRUE(words->loaded());
+        movie.goToFrame(1);
+    }
+    EXPECT_NEAR(static_cast<int>((pixel(13, 11) >> 16) & 0xFF), 128, 9);
     std::filesystem::remove_all(folder);
 }
 
