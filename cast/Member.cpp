@@ -1,6 +1,9 @@
 #include "cast/Member.h"
 
+#include <cstdlib>
+
 #include "cast/MemberTable.h"
+#include "platform/FaultInjection.h"
 #include "values/SymbolObject.h"
 
 namespace kestrel::cast {
@@ -16,6 +19,24 @@ int32_t Member::keyOf(int32_t number, int32_t castLib) {
     const uint32_t high = (static_cast<uint32_t>(castLib) - 1u) * 65536u;
     return static_cast<int32_t>(high + static_cast<uint32_t>(number));
 }
+
+void* Member::operator new(std::size_t size) {
+    // As the global operator new: the new handler runs until memory is found
+    // or it ends the program.
+    for (;;) {
+        if (void* member = std::malloc(size)) return member;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) std::abort();
+        handler();
+    }
+}
+
+void* Member::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (platform::injectedFailure(platform::FaultSite::MemberCreation)) return nullptr;
+    return std::malloc(size);
+}
+
+void Member::operator delete(void* member) noexcept { std::free(member); }
 
 String Member::toString() {
     String text;

@@ -5,7 +5,9 @@
 //
 // After the fourteen object operations every member kind has, in this order:
 // createSprite, load, unload, memorySize (and sound members play).
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "cast/CastHost.h"
 #include "values/Datum.h"
@@ -67,6 +69,13 @@ class Member : public values::ObjectBase {
 
     // The key of the member table: (castLib - 1) * 65536 + number, wrapping.
     static int32_t keyOf(int32_t number, int32_t castLib);
+
+    // Members come from the heap. Plain new ends the program when no memory
+    // is left, as any allocation does (the new handler); new (std::nothrow)
+    // gives null instead, for a cast that goes on without the member.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* member) noexcept;
 
   protected:
     // Asks the host to redraw the sprites that show this member.

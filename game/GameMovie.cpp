@@ -38,23 +38,34 @@ constexpr ScriptMemberEntry kScriptMembers[] = {
     {9, kScoreScriptKind, ""},       {11, kScoreScriptKind, ""},
 };
 
+// A member made with `make` (a new (std::nothrow) of its class), or void when
+// there was no memory for it: the cast is built without that member.
+template <typename Make> Datum madeMember(Make make) {
+    cast::Member* member = make();
+    return member != nullptr ? Datum(member, values::adoptRef) : Datum();
+}
+
 // The member a media table entry describes.
 Datum makeMediaMember(const media::MediaMember& m) {
     const String name(m.name);
     switch (m.kind) {
     case media::MediaKind::Bitmap:
-        return Datum(new cast::BitmapMember(m.number, kCastLib, m.width, m.height, m.depth, m.regX, m.regY, m.useAlpha,
-                                            kMatteAlphaThreshold, name, String(), m.offset, m.packedSize,
-                                            m.unpackedSize, m.alphaPackedSize, m.alphaUnpackedSize, m.useImageDecoder),
-                     values::adoptRef);
+        return madeMember([&] {
+            return new (std::nothrow)
+                cast::BitmapMember(m.number, kCastLib, m.width, m.height, m.depth, m.regX, m.regY, m.useAlpha,
+                                   kMatteAlphaThreshold, name, String(), m.offset, m.packedSize, m.unpackedSize,
+                                   m.alphaPackedSize, m.alphaUnpackedSize, m.useImageDecoder);
+        });
     case media::MediaKind::Text:
-        return Datum(new cast::TextMember(m.number, kCastLib, m.width, m.height, m.color, m.bgColor, name, String(),
-                                          m.offset, m.packedSize, m.unpackedSize),
-                     values::adoptRef);
+        return madeMember([&] {
+            return new (std::nothrow) cast::TextMember(m.number, kCastLib, m.width, m.height, m.color, m.bgColor, name,
+                                                       String(), m.offset, m.packedSize, m.unpackedSize);
+        });
     case media::MediaKind::Sound:
-        return Datum(
-            new cast::SoundMember(m.number, kCastLib, false, name, String(), m.offset, m.packedSize, m.unpackedSize),
-            values::adoptRef);
+        return madeMember([&] {
+            return new (std::nothrow)
+                cast::SoundMember(m.number, kCastLib, false, name, String(), m.offset, m.packedSize, m.unpackedSize);
+        });
     }
     return Datum();
 }
@@ -108,8 +119,10 @@ bool GameMovie::open() {
 
 void GameMovie::addMembers() {
     // Ascending member numbers: the scripts (1 to 11) come before every media member.
+    // addMember refuses the void of a member that could not be made.
     for (const ScriptMemberEntry& s : kScriptMembers)
-        addMember(Datum(new cast::ScriptMember(s.number, kCastLib, s.kind, String(s.name)), values::adoptRef));
+        addMember(madeMember(
+            [&] { return new (std::nothrow) cast::ScriptMember(s.number, kCastLib, s.kind, String(s.name)); }));
     for (const media::MediaMember& m : media::kMediaMembers)
         addMember(makeMediaMember(m));
 }

@@ -1,20 +1,21 @@
 #pragma once
 // Allocation faults on demand, for tests: the object pool's chunk allocation,
-// the allocation of image pixels and the container's getMediaData() can be made
-// to fail at their n-th call, and each then takes the path a real failure
-// takes (the pool calls outOfMemory(); an image or a media block comes back
-// empty).
+// the allocation of image pixels, the container's getMediaData(), a cast
+// member made with new (std::nothrow) and the start of the audio mixing thread
+// can be made to fail at their n-th call, and each then takes the path a real
+// failure takes (the pool calls outOfMemory(); an image, a media block or the
+// member comes back empty; the audio output stays closed).
 //
 // The switch is in every build, not only in test builds: the three sites are
 // off the per-frame paths (a pool chunk serves 100 objects, images and media
 // blocks are made when members load), and while nothing is armed each costs
 // one load of a flag and a branch that is always predicted. Main thread only,
-// as the three sites are.
+// as the sites are.
 #include <cstdint>
 
 namespace kestrel::platform {
 
-enum class FaultSite { PoolChunk, ImageCreation, MediaData };
+enum class FaultSite { PoolChunk, ImageCreation, MediaData, MemberCreation, ThreadCreation };
 
 enum class FaultMode {
     Once,      // only the n-th call fails; later calls succeed

@@ -1,8 +1,24 @@
 #include "sound/AudioDevice.h"
 
+#include <sched.h>
+
+#include "platform/FaultInjection.h"
 #include "sound/OutputFormat.h"
 
 namespace kestrel::sound {
+
+namespace {
+
+// The mixer must refill a buffer before the other one has played (about
+// 70 ms), whatever else the machine does: a real-time class at its lowest
+// priority where the system grants it. A refusal leaves the normal priority.
+void raisePriority(pthread_t thread) {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    (void)pthread_setschedparam(thread, SCHED_FIFO, &param);
+}
+
+} // namespace
 
 AudioDevice* theAudioDevice = nullptr;
 
@@ -34,7 +50,11 @@ bool AudioDevice::openOutput(uint32_t requestedRate, bool stereo) {
         buffer.header.done.store(false, std::memory_order_release);
     }
     stop_.store(false);
-    thread_ = std::thread([this] { runMixingThread(); });
+    if (platform::injectedFailure(platform::FaultSite::ThreadCreation) ||
+        pthread_create(&thread_, nullptr, &AudioDevice::mixingThreadEntry, this) != 0)
+        return false;
+    threadRunning_ = true;
+    raisePriority(thread_);
 
     const uint32_t devices = output_->deviceCount();
     for (uint32_t device = 0; device < devices && !deviceOpen_; ++device) {
@@ -56,11 +76,12 @@ void AudioDevice::closeOutput() {
         output_->close();
         deviceOpen_ = false;
     }
-    if (thread_.joinable()) {
+    if (threadRunning_) {
         // The thread ends at its next wake-up; it holds the lock for one
         // buffer at most, so joining does not wait long.
         wake_.set();
-        thread_.join();
+        pthread_join(thread_, nullptr);
+        threadRunning_ = false;
     }
 }
 
@@ -83,7 +104,12 @@ bool AudioDevice::isPlaying(int32_t channel) {
 }
 
 void AudioDevice::settle() {
-    if (thread_.joinable()) wake_.waitUntilIdle();
+    if (threadRunning_) wake_.waitUntilIdle();
+}
+
+void* AudioDevice::mixingThreadEntry(void* device) {
+    static_cast<AudioDevice*>(device)->runMixingThread();
+    return nullptr;
 }
 
 void AudioDevice::runMixingThread() {

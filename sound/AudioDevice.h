@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include <pthread.h>
 
 #include "platform/WaveOutput.h"
 #include "sound/AutoResetEvent.h"
@@ -31,9 +32,11 @@ class AudioDevice {
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // Chooses the format (chooseOutputFormat), closes what is open, sets the
-    // mixer's rate, starts the mixing thread and opens the first output device
-    // that takes the format. False when no format fits (nothing changes then)
-    // or no device opens (the thread runs but has no buffer to fill).
+    // mixer's rate, starts the mixing thread (at a raised priority where the
+    // system grants one) and opens the first output device that takes the
+    // format. False when no format fits (nothing changes then), when the
+    // thread cannot be started (no device is opened) or when no device opens
+    // (the thread runs but has no buffer to fill).
     bool openOutput(uint32_t requestedRate, bool stereo);
     // Stops and closes the output device and ends the mixing thread.
     void closeOutput();
@@ -67,13 +70,15 @@ class AudioDevice {
     };
 
     void runMixingThread();
+    static void* mixingThreadEntry(void* device);
 
     std::unique_ptr<platform::WaveOutput> output_;
     uint32_t capabilities_ = 0;
     platform::WaveFormat outputFormat_{};
     bool deviceOpen_ = false;
     AutoResetEvent wake_;
-    std::thread thread_;
+    pthread_t thread_{};
+    bool threadRunning_ = false;
     std::mutex lock_;
     Mixer mixer_;
     OutputBuffer buffers_[2];

@@ -1,8 +1,9 @@
 // Allocation failures in a short match of the real game: the object pool's
-// chunk allocation, the pixel memory of images and the container's blocks fail
-// at their n-th call. Images and blocks that fail leave members unloaded and
-// the match goes on; a pool chunk that fails runs the out-of-memory handler and
-// the process ends with code 1 (in the shell after the "out of memory" box).
+// chunk allocation, the pixel memory of images, the container's blocks and the
+// members' objects fail at their n-th call. Images and blocks that fail leave
+// members unloaded and the match goes on, a member that cannot be made is left
+// out; a pool chunk that fails runs the out-of-memory handler and the process
+// ends with code 1 (in the shell after the "out of memory" box).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -43,6 +44,10 @@ const char* nameOf(FaultSite site) {
         return "image";
     case FaultSite::MediaData:
         return "media block";
+    case FaultSite::MemberCreation:
+        return "member";
+    case FaultSite::ThreadCreation:
+        return "thread";
     }
     return "?";
 }
@@ -57,6 +62,7 @@ struct Outcome {
     int32_t slotsLeftOver = 0;    // pool slots still out after the movie went
     int32_t loadedWithMedia = 0;  // bitmap, text and sound members loaded at the end
     bool stageDrawn = false;      // the stage picture shows more than one colour
+    int32_t members = 0;          // in the member table
 };
 
 // The n to try for a site that saw `calls` calls in a whole match, `early` of
@@ -110,6 +116,7 @@ class AllocationFailureTest : public GameFixture {
         outcome.endFrame = movie->currentFrame;
         outcome.calls = platform::faultSiteCalls(site);
         outcome.failures = platform::injectedFailures(site);
+        outcome.members = movie->members().size();
         movie->members().forEach([&](cast::Member& m) {
             const int32_t type = m.memberType();
             if (m.loaded() &&
@@ -188,6 +195,30 @@ TEST_F(AllocationFailureTest, WithoutAnyImageMemoryTheMatchStillRuns) {
     EXPECT_FALSE(none.stageDrawn);
     EXPECT_TRUE(none.reachedRally);
     EXPECT_EQ(none.endFrame, 57);
+    EXPECT_EQ(none.slotsLeftOver, 0);
+}
+
+// A member whose object cannot be made is left out and the cast is built
+// without it; a match without one of the media members still plays to its end.
+TEST_F(AllocationFailureTest, MembersThatCannotBeMadeAreLeftOutOfTheCast) {
+    constexpr int64_t kScriptMembers = 10; // made first, before every media member
+    const Outcome clean = playMatch(FaultSite::MemberCreation, 0, FaultMode::Once);
+    ASSERT_EQ(clean.endFrame, 57);
+    ASSERT_EQ(clean.calls, clean.members);
+    for (const int64_t n : callsToFail(clean.calls, clean.calls)) {
+        SCOPED_TRACE("member " + std::to_string(n) + " of " + std::to_string(clean.calls));
+        const Outcome o = playMatch(FaultSite::MemberCreation, n, FaultMode::Once);
+        EXPECT_EQ(o.failures, 1);
+        EXPECT_EQ(o.members, clean.members - 1);
+        EXPECT_EQ(o.slotsLeftOver, 0);
+        if (n > kScriptMembers) {
+            EXPECT_TRUE(o.reachedRally);
+            EXPECT_EQ(o.endFrame, 57);
+        }
+    }
+    const Outcome none = playMatch(FaultSite::MemberCreation, 1, FaultMode::FromThenOn);
+    EXPECT_EQ(none.members, 0);
+    EXPECT_EQ(none.failures, clean.calls);
     EXPECT_EQ(none.slotsLeftOver, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/FaultInjection.h"
 #include "platform/headless/RecordingWaveOutput.h"
 #include "sound/SoundDecoder.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -139,6 +140,24 @@ TEST(AudioDeviceTest, WhenNoDeviceOpensTheFormatIsSetButNothingIsMixed) {
     EXPECT_FALSE(opened.output->waitForQueued(1, 100ms));
     EXPECT_TRUE(opened.device->isPlaying(2));
     // Destroying the device ends the waiting thread and releases the sound.
+    opened.device.reset();
+    EXPECT_EQ(sound->referenceCount(), 1);
+}
+
+TEST(AudioDeviceTest, WhenTheMixingThreadCannotStartOpenFailsAndNoDeviceOpens) {
+    platform::failNthCall(platform::FaultSite::ThreadCreation, 1);
+    Opened opened = openDevice(platform::kAllFormats8Bit, 1, 22050, true);
+    EXPECT_EQ(platform::injectedFailures(platform::FaultSite::ThreadCreation), 1);
+    EXPECT_FALSE(opened.device->isOpen());
+    SoundHandle sound = signedSound({1, 2, 3}, 2, 22050);
+    opened.device->playSound(sound.get(), 1, false);
+    EXPECT_FALSE(opened.output->waitForQueued(1, 100ms));
+    EXPECT_TRUE(opened.device->isPlaying(1));
+    // After an open that can start its thread, a sound plays again.
+    EXPECT_TRUE(opened.device->openOutput(22050, true));
+    platform::clearFaults();
+    opened.device->playSound(sound.get(), 1, false);
+    EXPECT_TRUE(opened.output->waitForQueued(1, 2s));
     opened.device.reset();
     EXPECT_EQ(sound->referenceCount(), 1);
 }
