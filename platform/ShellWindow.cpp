@@ -21,11 +21,13 @@ ShellWindow::ShellWindow(int32_t displayFormat) {
 }
 
 bool ShellWindow::peekMessage(WindowMessage& message) {
-    if (queue_.empty()) pumpInput();
-    if (!queue_.empty()) {
-        message = queue_.front();
-        queue_.pop_front();
-        return true;
+    if (posted_.empty() && input_.empty()) pumpInput();
+    for (auto* queue : {&posted_, &input_}) {
+        if (!queue->empty()) {
+            message = queue->front();
+            queue->pop_front();
+            return true;
+        }
     }
     if (!invalid_.empty()) {
         message = WindowMessage{};
@@ -41,13 +43,13 @@ void ShellWindow::postQuit(int32_t exitCode) {
     WindowMessage quit;
     quit.kind = MessageKind::Quit;
     quit.value = exitCode;
-    queue_.push_back(quit);
+    posted_.push_back(quit);
 }
 
 void ShellWindow::postClose() {
     WindowMessage close;
     close.kind = MessageKind::Close;
-    queue_.push_back(close);
+    posted_.push_back(close);
 }
 
 void ShellWindow::invalidate(const PixelRect& rect) {

@@ -26,10 +26,11 @@ class ShellWindow : public Window {
     // Told at the end of every frame entry (frameEntered).
     void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
 
-    // Removes the next message: posted ones first, then the device's input,
-    // then a paint of the invalid area. False when none is waiting.
+    // Removes the next message: posted ones first (also those posted while
+    // input waits), then the device's input, then a paint of the invalid area.
+    // False when none is waiting.
     bool peekMessage(WindowMessage& message);
-    void postMessage(const WindowMessage& message) { queue_.push_back(message); }
+    void postMessage(const WindowMessage& message) { posted_.push_back(message); }
     // Posts the message that ends the loop with `exitCode`.
     void postQuit(int32_t exitCode);
 
@@ -54,15 +55,17 @@ class ShellWindow : public Window {
     virtual void sleepMs(int32_t ms) = 0;
 
   protected:
-    // Moves the device's waiting input into the queue.
+    // Moves the device's waiting input into the input queue (queueInput).
     virtual void pumpInput() = 0;
+    void queueInput(const WindowMessage& message) { input_.push_back(message); }
     // Shows the screen memory after `changed` was drawn.
     virtual void showScreen(const PixelRect& changed) = 0;
 
   private:
     std::vector<uint8_t> pixels_;
     FrameBuffer screen_;
-    std::deque<WindowMessage> queue_;
+    std::deque<WindowMessage> posted_;
+    std::deque<WindowMessage> input_;
     PixelRect invalid_;
     Procedure procedure_;
     std::function<void()> frameObserver_;

@@ -24,7 +24,7 @@ MessageBoxAnswer HeadlessWindow::messageBox(std::string_view caption, std::strin
 void HeadlessWindow::pumpInput() {
     WindowMessage message;
     while (input_.takeDue(clock_.peekMs(), message))
-        postMessage(message);
+        queueInput(message);
 }
 
 } // namespace kestrel::platform

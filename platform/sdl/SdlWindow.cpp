@@ -136,7 +136,7 @@ void SdlWindow::postPen(MessageKind kind, int32_t windowX, int32_t windowY) {
     WindowMessage m;
     m.kind = kind;
     windowToScreen(screenViewport(ww, wh), windowX, windowY, m.x, m.y);
-    postMessage(m);
+    queueInput(m);
 }
 
 void SdlWindow::translate(const SDL_Event& event) {
@@ -145,11 +145,11 @@ void SdlWindow::translate(const SDL_Event& event) {
     case SDL_QUIT:
         // The window's close button (and an interrupt from the terminal) is the quit button.
         m.kind = MessageKind::QuitButton;
-        postMessage(m);
+        queueInput(m);
         break;
     case SDL_APP_LOWMEMORY:
         m.kind = MessageKind::LowMemory;
-        postMessage(m);
+        queueInput(m);
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -157,14 +157,14 @@ void SdlWindow::translate(const SDL_Event& event) {
             if (!focused_) {
                 focused_ = true;
                 m.kind = MessageKind::SetFocus;
-                postMessage(m);
+                queueInput(m);
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (focused_) {
                 focused_ = false;
                 m.kind = MessageKind::KillFocus;
-                postMessage(m);
+                queueInput(m);
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -183,7 +183,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         if (event.key.keysym.sym == SDLK_q && (mods & KMOD_CTRL) != 0) {
             if (event.key.repeat == 0) {
                 m.kind = MessageKind::QuitButton;
-                postMessage(m);
+                queueInput(m);
             }
             break;
         }
@@ -192,7 +192,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         m.kind = MessageKind::KeyDown;
         m.key = key->virtualKey;
         m.extended = key->extended;
-        postMessage(m);
+        queueInput(m);
         // The character the key types, as the device's keyboard layer makes
         // it; combinations with Ctrl or Alt type none.
         if ((mods & (KMOD_CTRL | KMOD_ALT)) == 0) {
@@ -201,7 +201,7 @@ void SdlWindow::translate(const SDL_Event& event) {
             if (const uint8_t c = typedChar(*key, shift); c != 0) {
                 m.kind = MessageKind::Char;
                 m.key = c;
-                postMessage(m);
+                queueInput(m);
             }
         }
         break;
@@ -212,7 +212,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         m.kind = MessageKind::KeyUp;
         m.key = key->virtualKey;
         m.extended = key->extended;
-        postMessage(m);
+        queueInput(m);
         break;
     }
     case SDL_MOUSEMOTION:

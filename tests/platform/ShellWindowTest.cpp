@@ -50,6 +50,21 @@ TEST(ShellWindow, PostedMessagesComeFirstThenInputThenOnePaintOfTheInvalidArea) 
     EXPECT_EQ(m.kind, MessageKind::PenUp);
 }
 
+// A message posted while handling input comes before the input pumped with it
+// (a quit key's close is handled before its key-up).
+TEST(ShellWindow, AMessagePostedByAHandlerComesBeforeInputAlreadyPumped) {
+    VirtualClock clock;
+    HeadlessWindow window(kDisplayFormat565, clock, 1, *script("0 key f1\n"), MessageBoxAnswer::No);
+    WindowMessage m;
+    ASSERT_TRUE(window.peekMessage(m));
+    EXPECT_EQ(m.kind, MessageKind::KeyDown);
+    window.postClose();
+    std::vector<MessageKind> kinds;
+    while (window.peekMessage(m))
+        kinds.push_back(m.kind);
+    EXPECT_EQ(kinds, (std::vector<MessageKind>{MessageKind::Close, MessageKind::KeyUp}));
+}
+
 TEST(ShellWindow, APresentPaintsAtOnceAndTellsTheFrameObserver) {
     VirtualClock clock;
     HeadlessWindow window(kDisplayFormat32, clock, 1, {}, MessageBoxAnswer::Yes);
