@@ -238,7 +238,9 @@ int runShell(const Options& options, const MovieFactory& factory) {
             framePresented = true;
             const auto realMs =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - startedAt);
-            platform::alert("first frame presented " + std::to_string(realMs.count() / 1000.0) + " ms after start");
+            if (options.debug)
+                std::fprintf(stderr, "kestrel: first frame presented %.3f ms after start\n",
+                             static_cast<double>(realMs.count()) / 1000.0);
         }
     });
     movie.open();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <regex>
 
@@ -286,7 +288,9 @@ TEST(HeadlessRun, RefusesUnusableInputAndOutputsWithExitCode2) {
     EXPECT_TRUE(record->log.empty()) << "no movie was made";
 }
 
-TEST(HeadlessRun, TheDebugLogIsWrittenInTheDataFolder) {
+// The log holds the movie's alert lines only: the shell's own diagnostics go
+// to stderr, and only under --debug.
+TEST(HeadlessRun, TheDebugLogIsWrittenInTheDataFolderWithoutTheShellsLines) {
     RunFolder dir("datadir");
     platform::setDataFolder(dir / "data");
     auto record = std::make_shared<TestMovie::Record>();
@@ -300,7 +304,10 @@ TEST(HeadlessRun, TheDebugLogIsWrittenInTheDataFolder) {
     });
     platform::setDataFolder({});
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "debuglog.txt"));
+    std::ifstream log(dir / "data" / "debuglog.txt");
+    ASSERT_TRUE(log.is_open());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("first frame"), std::string::npos) << text;
 }
 
 namespace {

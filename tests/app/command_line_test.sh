@@ -26,7 +26,7 @@ code=$?
 [ "$code" -eq 0 ] || fail "headless run exited $code: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/trace.jsonl")" -eq 3 ] || fail "expected 3 trace lines"
 [ "$(cat "$tmp/data/torvikset.txt")" = "1 1 1 3 0 0" ] || fail "the game did not save its settings"
-grep -q -- "-- first frame presented" "$tmp/err" || fail "no first-frame line"
+grep -q "^kestrel: first frame presented" "$tmp/err" || fail "no first-frame line"
 
 # Memory reports at each virtual second, with a size that was read.
 SDL_AUDIODRIVER=dummy "$kestrel" --headless --seconds 3 --memory-every 1 --data-dir "$tmp/data" 2>"$tmp/err" ||
