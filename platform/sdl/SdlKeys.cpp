@@ -38,6 +38,21 @@ constexpr SdlKeyName kNamedKeys[] = {
     {SDLK_DELETE, "delete"},
     {SDLK_PAUSE, "pause"},
     {SDLK_SCROLLLOCK, "scrolllock"},
+    {SDLK_KP_0, "kp0"},
+    {SDLK_KP_1, "kp1"},
+    {SDLK_KP_2, "kp2"},
+    {SDLK_KP_3, "kp3"},
+    {SDLK_KP_4, "kp4"},
+    {SDLK_KP_5, "kp5"},
+    {SDLK_KP_6, "kp6"},
+    {SDLK_KP_7, "kp7"},
+    {SDLK_KP_8, "kp8"},
+    {SDLK_KP_9, "kp9"},
+    {SDLK_KP_MULTIPLY, "kp*"},
+    {SDLK_KP_PLUS, "kp+"},
+    {SDLK_KP_MINUS, "kp-"},
+    {SDLK_KP_PERIOD, "kp."},
+    {SDLK_KP_DIVIDE, "kp/"},
 };
 
 } // namespace

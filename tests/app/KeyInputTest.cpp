@@ -1,9 +1,11 @@
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "app/KeyCodeTable.h"
 #include "app/KeyInput.h"
+#include "platform/sdl/SdlKeys.h"
 
 using namespace kestrel::app;
 
@@ -101,4 +103,29 @@ TEST(KeyInput, TheKeyTwoUnhandledKeysBeforeTheFirst0xC1BecomesItsAlias) {
     fresh.keyDown(0x5B, 0);
     fresh.keyDown(0xC1, 0);
     EXPECT_EQ(fresh.buttonAlias(), 0x86u);
+}
+
+// The number pad types what its keys show; its Enter is Return with the
+// extended-key flag.
+TEST(KeyInput, TheNumberPadTypesDigitsAndOperators) {
+    struct Case {
+        SDL_Keycode sdl;
+        uint8_t virtualKey;
+        uint32_t typed;
+        uint8_t code; // of the character, for the movie's keyDown
+    };
+    const Case cases[] = {
+        {SDLK_KP_0, 0x60, '0', 29},        {SDLK_KP_5, 0x65, '5', 23},      {SDLK_KP_9, 0x69, '9', 25},
+        {SDLK_KP_MULTIPLY, 0x6A, '*', 28}, {SDLK_KP_PLUS, 0x6B, '+', 24},   {SDLK_KP_MINUS, 0x6D, '-', 27},
+        {SDLK_KP_PERIOD, 0x6E, '.', 47},   {SDLK_KP_DIVIDE, 0x6F, '/', 44}, {SDLK_KP_ENTER, 0x0D, '\r', 0x4C}};
+    for (const Case& c : cases) {
+        const kestrel::platform::DesktopKey* key = kestrel::platform::desktopKeyForSdl(c.sdl);
+        ASSERT_NE(key, nullptr) << c.typed;
+        EXPECT_EQ(key->virtualKey, c.virtualKey) << key->name;
+        EXPECT_EQ(typedChar(*key, false), c.typed) << key->name;
+        EXPECT_EQ(typedChar(*key, true), c.typed) << key->name;
+        EXPECT_EQ(KeyInput::characterCode(c.typed, key->extended), c.code) << key->name;
+        KeyInput keys;
+        EXPECT_EQ(keys.keyDown(key->virtualKey, 0), 0) << key->name << ": only the character reaches the movie";
+    }
 }
