@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PlatformObject.h"
+#include "values/FloatObject.h"
 
 namespace kestrel::game {
 
@@ -19,7 +20,8 @@ void showMember(int32_t channel, const Datum& nameOrNumber) {
 
 namespace {
 
-// -1, 0 or 1 as a is below, equal to or above b; 2 when they do not compare
+// -1, 0 or 1 as a is below, equal to or above b, by the rule of the values'
+// own comparison (floats within 1e-13 are equal); 2 when they do not compare
 // as numbers (then the general comparison decides).
 int compareNumber(const Datum& a, int32_t b) {
     if (a.typeCode() == sym::kInteger) {
@@ -27,8 +29,8 @@ int compareNumber(const Datum& a, int32_t b) {
         return v < b ? -1 : v > b ? 1 : 0;
     }
     if (a.typeCode() == sym::kFloat) {
-        const double v = a.toFloat();
-        return v < b ? -1 : v > b ? 1 : 0;
+        const int c = values::FloatObject::compareValues(a.toFloat(), b);
+        return c == values::ObjectBase::kIncomparable ? 2 : c;
     }
     return 2;
 }

@@ -51,6 +51,8 @@ ObjectBase* FloatObject::duplicate() { return new FloatObject(value_); }
 
 int32_t FloatObject::toInteger() { return detail::roundHalfAway(value_); }
 
+int FloatObject::compareValues(double x, double y) { return detail::compareWithTolerance(x, y); }
+
 int FloatObject::compare(const Datum& other, int /*mode*/) {
     ObjectBase* object = other.object();
     switch (object->typeCode()) {

@@ -23,6 +23,10 @@ class FloatObject final : public ObjectBase, public PoolAllocated {
 
     double value() const { return value_; }
 
+    // The comparison of two numbers as floats: 0 when they are within 1e-13
+    // of each other, else -1 or 1; kIncomparable when either is NaN.
+    static int compareValues(double x, double y);
+
     // The string form of `x` at `precision` digits after the point ("%1.*f").
     // Precision is clamped to 0..kMaxPrecision.
     static String format(double x, int precision);

@@ -1,9 +1,13 @@
-// The movie definition: cast, score, labels, symbols and script objects.
+// The movie definition: cast, score, labels, symbols and script objects; the
+// handlers' comparisons with numbers.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "cast/Member.h"
 #include "engine/ScriptInstance.h"
 #include "game/MemberNames.h"
+#include "game/Scripting.h"
 #include "media/EmbeddedMedia.h"
 #include "tests/game/GameFixture.h"
 #include "values/List.h"
@@ -106,6 +110,24 @@ TEST_F(GameMovieTest, TheScoreAnimatesTheLogoAndTheOptionsPanel) {
     EXPECT_EQ(sprite(16).locV, 58);
     EXPECT_EQ(sprite(15).blendLevel, 255);
     EXPECT_EQ(sprite(14).blendLevel, 179);
+}
+
+// The handlers compare a value with a number by the values' own rule: floats
+// within 1e-13 are equal, NaN is neither below, equal to nor above anything.
+TEST(GameComparisons, AgreeWithTheValueComparison) {
+    const Datum values[] = {Datum(3),           Datum(3.0 + 1e-14), Datum(3.0 - 1e-14),
+                            Datum(3.0 + 1e-12), Datum(2.5),         Datum(std::nan("")),
+                            Datum("3"),         Datum("4"),         Datum(-2147483647)};
+    for (const Datum& a : values) {
+        SCOPED_TRACE(a.toString().view());
+        const Datum b(3);
+        EXPECT_EQ(game::lessThan(a, 3), a < b);
+        EXPECT_EQ(game::greaterThan(a, 3), a > b);
+        EXPECT_EQ(game::equals(a, 3), a == b);
+        EXPECT_EQ(game::atLeast(a, 3), a >= b);
+        EXPECT_EQ(game::atMost(a, 3), a <= b);
+    }
+    EXPECT_TRUE(game::equals(Datum(3.0 + 1e-14), 3));
 }
 
 } // namespace
