@@ -8,6 +8,12 @@ function(kestrel_warnings target)
   if(ARG_STRICT)
     target_compile_options(${target} PRIVATE -Wshadow -Wconversion -Wsign-conversion)
   endif()
+  # GCC 12 warns of overlapping copies inside std::string's own code when it
+  # inlines string concatenation at -O3 (its bug 105651): no finding of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(KESTREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

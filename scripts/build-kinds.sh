@@ -1,12 +1,13 @@
 # Sourced by scripts/test and scripts/soak, which share their build folders:
 #   configure_build KIND    KIND: test, sanitize or tsan
 # configures build/KIND with its CMake flags and exports the options its
-# sanitizer runs with.
+# sanitizer runs with. The plain kind is the Release build that people build
+# and install; every kind treats warnings as errors (the default build does not).
 configure_build() {
   local tsan=-fsanitize=thread
   local flags
   case "$1" in
-    test) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    test) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     sanitize)
       flags=(-DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DKESTREL_BENCH=OFF)
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -19,5 +20,5 @@ configure_build() {
       ;;
     *) echo "configure_build: unknown build $1" >&2; return 2 ;;
   esac
-  cmake -S . -B "build/$1" -G Ninja "${flags[@]}" >/dev/null
+  cmake -S . -B "build/$1" -G Ninja -DKESTREL_WERROR=ON "${flags[@]}" >/dev/null
 }
