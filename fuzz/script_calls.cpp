@@ -20,7 +20,9 @@
 //     channel  byte % 9 (0: the frame-script channel, which shows member 9)
 //     first    1 + byte % 8; the next byte: it lasts byte % 8 more frames
 //     member   1 + byte % 7 (read but not used in channel 0)
-//     cell     locH = (byte % 8) * 16, locV = (byte / 8 % 8) * 16
+//     cell     locH = (byte % 8) * 16, locV = (byte / 8 % 8) * 16, ink
+//              kInks[byte >> 6]: copy, matte, 33 (through the matte or the
+//              text colour) or mask
 //     mask     two bytes: the event bits its behaviour handles (bits 0..13)
 // Every sprite made for span i (counted from 0) has one behaviour of slot i;
 // slot 8 is the actors', slot 9 the movie script's. Then operations, each an opcode byte
@@ -34,7 +36,7 @@
 //   UpdateStage, NextFrame
 //   SetProp T p V      target T's property kProperties[p] := value V
 //   GetProp T p r      register r := target T's property kProperties[p]
-//   Call T m n V.. r   register r := T's method kMethods[m] with n % 4 values
+//   Call T m n V.. r   register r := T's method kMethods[m] with n % 5 values
 //   Store r V          register r := value V
 //   Handler s e n ..   slot s % 10 runs the next n % 33 bytes (a program of
 //                      these same operations) on event kEvents[e]
@@ -212,6 +214,9 @@ constexpr std::array<int32_t, 24> kSymbols = {
     sym::kLine,       sym::kRoundRect, sym::kInk,        sym::kColor,      sym::kBgColor,     sym::kMaskImage,
     sym::kBlendLevel, sym::kBlend,     sym::kShapeType,  sym::kLineSize,   sym::kMaskOffset,  sym::kChar,
     sym::kWord,       sym::kItem,      sym::kMouseLeave, sym::kMouseEnter, sym::kBeginSprite, kPing};
+
+// The inks a span can give its sprites.
+constexpr std::array<int32_t, 4> kInks = {0, 8, 33, 9};
 
 // The property names that property-list values are made of.
 constexpr std::array<int32_t, 9> kListProperties = {sym::kInk,       sym::kColor,      sym::kBgColor,
@@ -498,7 +503,8 @@ class FuzzMovie final : public engine::Movie {
             const uint32_t high = header.byte();
             masks_[static_cast<size_t>(i)] = (low | high << 8) & ((1u << kEventBitCount) - 1);
             streams.push_back({engine::kOpCastLibNum, 1, engine::kOpMemberNum, member, engine::kOpLocH,
-                               (cell % 8) * kCell, engine::kOpLocV, (cell / 8 % 8) * kCell, engine::kOpAdvance, 1000});
+                               (cell % 8) * kCell, engine::kOpLocV, (cell / 8 % 8) * kCell, engine::kOpInk,
+                               kInks[cell >> 6], engine::kOpAdvance, 1000});
             addSpan(i + 1, first, last, channel, streams.back().data(), static_cast<int32_t>(streams.back().size()));
         }
     }
@@ -712,7 +718,7 @@ void Runner::step(Reader& r) {
     case kOpCall: {
         const Datum target = readTarget(r);
         const int32_t method = kMethods[r.byte() % kMethods.size()];
-        const int count = r.byte() % 4;
+        const int count = r.byte() % 5;
         std::vector<Datum> args;
         bool containerArgument = false;
         for (int i = 0; i < count; ++i) {
@@ -899,6 +905,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> seedPrograms() {
                                           kOpFault,
                                           3,
                                           0}));
+    // The text sprite drawn with ink 33 (through a colour image, made at
+    // its first drawing) while its first allocation fails; then again after
+    // the text member was unloaded, with the first or second allocation failing.
+    std::vector<uint8_t> textInk = header;
+    textInk[2 + 2 * 7 + 4] = 9 | 2 << 6;
+    textInk.insert(textInk.end(), {kOpFault, 0, 0, kOpTick, 20, kOpFault, 3, 0});
+    for (const uint8_t n : {0, 1})
+        textInk.insert(textInk.end(),
+                       {kOpCall, 2, kText8, methodIndex(sym::kUnload), 0, 0, kOpSetProp, 1, 3, 0, 0,
+                        static_cast<uint8_t>(20 + 8 * n), kOpFault, 0, n, kOpUpdateStage, kOpFault, 3, 0});
+    seeds.emplace_back("textInk", textInk);
     // new(#bitmap) into register 0, its image set from the stage's; sprite 1's
     // behaviour list gets a sprite appended; sprite 2's rect; frames go by.
     seeds.emplace_back("newBitmapAndLists", with({kOpCall,    3,
