@@ -2,6 +2,7 @@
 // Rules shared by the collection and geometry classes (internal): which values
 // count as sequences, reading an item of any of them, the element-by-element
 // comparison, and the max/min selection.
+#include <cstddef>
 #include <cstdint>
 
 #include "values/Datum.h"
@@ -18,6 +19,15 @@ inline bool isSequence(int32_t typeCode) {
 // position beyond changes nothing and writes an alert (gapFits answers false).
 inline constexpr int32_t kMaxGapFill = 16 * 1024 * 1024;
 bool gapFits(int32_t index);
+
+// Puts `value` at position `index` (1-based, beyond the end of `items`), the
+// gap before it filled with `filler`; nothing changes when the gap does not fit.
+template <class Items, class Item>
+void putBeyondEnd(Items& items, int32_t index, const Item& value, const typename Items::value_type& filler) {
+    if (!gapFits(index)) return;
+    items.resize(static_cast<std::size_t>(index - 1), filler);
+    items.push_back(value);
+}
 
 // A number that addresses a position: an integer or a float Datum.
 inline bool isPositionNumber(const Datum& value) {

@@ -5,6 +5,7 @@
 
 #include "values/CollectionRules.h"
 #include "values/List.h"
+#include "values/ListMethods.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
 
@@ -79,12 +80,7 @@ int32_t IntList::getAt(int32_t index) {
 void IntList::setAt(int32_t index, int32_t value) {
     sorted_ = false;
     if (index < 1) return;
-    if (index > count()) {
-        if (!detail::gapFits(index)) return;
-        items_.resize(static_cast<std::size_t>(index - 1), 0);
-        items_.push_back(value);
-        return;
-    }
+    if (index > count()) return detail::putBeyondEnd(items_, index, value, 0);
     items_[static_cast<std::size_t>(index - 1)] = value;
 }
 
@@ -101,12 +97,7 @@ IntList& IntList::add(int32_t value) {
 void IntList::addAt(int32_t index, int32_t value) {
     sorted_ = false;
     if (index < 1) return;
-    if (index > count()) {
-        if (!detail::gapFits(index)) return;
-        items_.resize(static_cast<std::size_t>(index - 1), 0);
-        items_.push_back(value);
-        return;
-    }
+    if (index > count()) return detail::putBeyondEnd(items_, index, value, 0);
     items_.insert(items_.begin() + (index - 1), value);
 }
 
@@ -142,85 +133,10 @@ int32_t IntList::findPosNear(const Datum& value) const {
 }
 
 bool IntList::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
+    // Every method answers a value; "result 0", a wrong argument count and an
+    // unknown method leave the integer 0.
     result = zeroValue();
-    switch (methodId) {
-    case sym::kAdd:
-        if (argc != 1) return false;
-        result = Datum(&add(args[0]->toInteger()), shareRef);
-        return true;
-    case sym::kAddAt:
-        if (argc != 2) return false;
-        sorted_ = false;
-        if (args[0]->isInteger()) {
-            addAt(args[0]->toInteger(), args[1]->toInteger());
-            result = Datum();
-        }
-        return true;
-    case sym::kAppend:
-        if (argc != 1) return false;
-        append(args[0]->toInteger());
-        return true;
-    case sym::kCount:
-        if (argc != 0) return false;
-        result = Datum(count());
-        return true;
-    case sym::kDeleteAll:
-        if (argc != 0) return false;
-        items_.clear();
-        return true;
-    case sym::kDeleteAt:
-    case sym::kDeleteProp:
-        if (argc != 1) return false;
-        deleteAt(args[0]->toInteger());
-        return true;
-    case sym::kDeleteOne:
-        if (argc != 1) return false;
-        deleteAt(findPos(*args[0]));
-        return true;
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kFindPos:
-    case sym::kGetOne:
-    case sym::kGetPos:
-        if (argc != 1) return false;
-        result = Datum(findPos(*args[0]));
-        return true;
-    case sym::kFindPosNear:
-        if (argc != 1) return false;
-        result = Datum(findPosNear(*args[0]));
-        return true;
-    case sym::kGetAProp:
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        result = Datum(getAt(args[0]->toInteger()));
-        return true;
-    case sym::kGetLast:
-        // An empty intList has no last item: 0, as getAt answers outside the list.
-        result = Datum(getAt(count()));
-        return true;
-    case sym::kIlk:
-        result = symbolValue(sym::kList);
-        return true;
-    case sym::kSetAt:
-        if (argc != 2) return false;
-        setAt(args[0]->toInteger(), args[1]->toInteger());
-        result = Datum();
-        return true;
-    case sym::kSort:
-        if (argc != 0) return false;
-        sort();
-        return true;
-    case sym::kMax:
-        if (!items_.empty()) result = Datum(*std::max_element(items_.begin(), items_.end()));
-        return true;
-    case sym::kMin:
-        if (!items_.empty()) result = Datum(*std::min_element(items_.begin(), items_.end()));
-        return true;
-    default:
-        return false;
-    }
+    return detail::ListMethods<IntList>::kTable.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 } // namespace kestrel::values

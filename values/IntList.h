@@ -12,6 +12,10 @@
 
 namespace kestrel::values {
 
+namespace detail {
+template <class ListClass> struct ListMethods;
+} // namespace detail
+
 class IntList final : public ObjectBase, public PoolAllocated {
   public:
     IntList() noexcept : ObjectBase(sym::kIntList) {}
@@ -42,6 +46,9 @@ class IntList final : public ObjectBase, public PoolAllocated {
     bool isSorted() const { return sorted_; }
 
   private:
+    // The script methods (ListMethods.h).
+    template <class ListClass> friend struct detail::ListMethods;
+
     int32_t findPos(const Datum& value) const;
     int32_t findPosNear(const Datum& value) const;
     void deleteAt(int32_t index);

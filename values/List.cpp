@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "values/CollectionRules.h"
+#include "values/ListMethods.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
 
@@ -126,12 +127,7 @@ Datum List::getAt(int32_t index) {
 void List::setAt(int32_t index, const Datum& value) {
     sorted_ = false;
     if (index < 1) return;
-    if (index > count()) {
-        if (!detail::gapFits(index)) return;
-        items_.resize(static_cast<std::size_t>(index - 1), zeroValue());
-        items_.push_back(value);
-        return;
-    }
+    if (index > count()) return detail::putBeyondEnd(items_, index, value, zeroValue());
     items_[static_cast<std::size_t>(index - 1)] = value;
 }
 
@@ -148,12 +144,7 @@ List& List::add(const Datum& value) {
 void List::addAt(int32_t index, const Datum& value) {
     sorted_ = false;
     if (index < 1) return;
-    if (index > count()) {
-        if (!detail::gapFits(index)) return;
-        items_.resize(static_cast<std::size_t>(index - 1), zeroValue());
-        items_.push_back(value);
-        return;
-    }
+    if (index > count()) return detail::putBeyondEnd(items_, index, value, zeroValue());
     items_.insert(items_.begin() + (index - 1), value);
 }
 
@@ -187,85 +178,10 @@ int32_t List::findPosNear(const Datum& value) const {
 }
 
 bool List::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
-    // Every method answers a value; "result 0" and unknown methods leave the integer 0.
+    // Every method answers a value; "result 0", a wrong argument count and an
+    // unknown method leave the integer 0.
     result = zeroValue();
-    switch (methodId) {
-    case sym::kAdd:
-        if (argc != 1) return false;
-        result = Datum(&add(*args[0]), shareRef);
-        return true;
-    case sym::kAddAt:
-        if (argc != 2) return false;
-        sorted_ = false;
-        if (args[0]->isInteger()) {
-            addAt(args[0]->toInteger(), *args[1]);
-            result = Datum();
-        }
-        return true;
-    case sym::kAppend:
-        if (argc != 1) return false;
-        append(*args[0]);
-        return true;
-    case sym::kCount:
-        if (argc != 0) return false;
-        result = Datum(count());
-        return true;
-    case sym::kDeleteAll:
-        if (argc != 0) return false;
-        items_.clear();
-        return true;
-    case sym::kDeleteAt:
-    case sym::kDeleteProp:
-        if (argc != 1) return false;
-        deleteAt(args[0]->toInteger());
-        return true;
-    case sym::kDeleteOne:
-        if (argc != 1) return false;
-        deleteAt(findPos(*args[0]));
-        return true;
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kFindPos:
-    case sym::kGetOne:
-    case sym::kGetPos:
-        if (argc != 1) return false;
-        result = Datum(findPos(*args[0]));
-        return true;
-    case sym::kFindPosNear:
-        if (argc != 1) return false;
-        result = Datum(findPosNear(*args[0]));
-        return true;
-    case sym::kGetAProp:
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        result = getAt(args[0]->toInteger());
-        return true;
-    case sym::kGetLast:
-        // An empty list has no last item: void, as getAt answers outside the list.
-        result = getAt(count());
-        return true;
-    case sym::kIlk:
-        result = symbolValue(sym::kList);
-        return true;
-    case sym::kSetAt:
-        if (argc != 2) return false;
-        setAt(args[0]->toInteger(), *args[1]);
-        result = Datum();
-        return true;
-    case sym::kSort:
-        if (argc != 0) return false;
-        sort();
-        return true;
-    case sym::kMax:
-    case sym::kMin:
-        result = detail::selectExtreme(items_.begin(), items_.end(), methodId == sym::kMax, zeroValue(),
-                                       [](const Datum& item) -> const Datum& { return item; });
-        return true;
-    default:
-        return false;
-    }
+    return detail::ListMethods<List>::kTable.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 } // namespace kestrel::values

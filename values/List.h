@@ -14,6 +14,10 @@
 
 namespace kestrel::values {
 
+namespace detail {
+template <class ListClass> struct ListMethods;
+} // namespace detail
+
 class List final : public ObjectBase, public PoolAllocated {
   public:
     List() noexcept : ObjectBase(sym::kList) {}
@@ -56,6 +60,9 @@ class List final : public ObjectBase, public PoolAllocated {
     bool isSorted() const { return sorted_; }
 
   private:
+    // The script methods (ListMethods.h).
+    template <class ListClass> friend struct detail::ListMethods;
+
     // Position (1-based) of the first item equal to `value` in mode 1; 0 when none.
     int32_t findPos(const Datum& value) const;
     int32_t findPosNear(const Datum& value) const;

@@ -5,6 +5,7 @@
 
 #include "values/CollectionRules.h"
 #include "values/List.h"
+#include "values/MethodTable.h"
 #include "values/NumericRules.h"
 #include "values/RectObject.h"
 #include "values/RectUtilities.h"
@@ -115,47 +116,48 @@ bool PointObject::setProp(int32_t propId, const Datum& value) {
     return true;
 }
 
-bool PointObject::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
-    switch (methodId) {
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        result = getAt(args[0]->toInteger());
-        return true;
-    case sym::kIlk:
-        result = symbolValue(sym::kPoint);
-        return true;
-    case sym::kSetAt: {
-        if (argc != 2) return false;
-        const int32_t index = args[0]->toInteger();
-        if (index == 1 || index == 2) setProp(index == 1 ? sym::kLocH : sym::kLocV, *args[1]);
+namespace {
+
+// Positions 1 and 2 set locH and locV; others change nothing. The result is void.
+void setAtMethod(PointObject& point, MethodArgs args, Datum& result) {
+    const int32_t index = args[0].toInteger();
+    if (index == 1 || index == 2) point.setProp(index == 1 ? sym::kLocH : sym::kLocV, args[1]);
+    result = Datum();
+}
+
+// Both arguments rects, else void.
+void mapMethod(PointObject& point, MethodArgs args, Datum& result) {
+    const RectObject* from = asRect(args[0]);
+    const RectObject* to = asRect(args[1]);
+    if (from == nullptr || to == nullptr) {
         result = Datum();
-        return true;
+        return;
     }
-    case sym::kMap: {
-        if (argc != 2) return false;
-        const RectObject* from = asRect(*args[0]);
-        const RectObject* to = asRect(*args[1]);
-        if (from == nullptr || to == nullptr) {
-            result = Datum();
-            return true;
-        }
-        const IntPoint mapped = mapPoint(intPoint(), from->rect(), to->rect());
-        result = makePoint(mapped.h, mapped.v);
-        return true;
-    }
-    case sym::kInside: {
-        // Any number of arguments; only a rect as the first one answers.
-        const RectObject* bounds = argc >= 1 ? asRect(*args[0]) : nullptr;
-        result = bounds == nullptr ? Datum() : Datum(containsPoint(bounds->rect(), x_, y_) ? 1 : 0);
-        return true;
-    }
-    default:
-        return false;
-    }
+    const IntPoint mapped = mapPoint(point.intPoint(), from->rect(), to->rect());
+    result = makePoint(mapped.h, mapped.v);
+}
+
+// Any number of arguments; only a rect as the first one answers.
+void insideMethod(PointObject& point, MethodArgs args, Datum& result) {
+    const RectObject* bounds = args.count() >= 1 ? asRect(args[0]) : nullptr;
+    const IntPoint at = point.intPoint();
+    result = bounds == nullptr ? Datum() : Datum(containsPoint(bounds->rect(), at.h, at.v) ? 1 : 0);
+}
+
+constexpr MethodRow<PointObject> kPointMethodRows[] = {
+    {sym::kDuplicate, 0, duplicateMethod<PointObject>},
+    {sym::kGetAt, 1, getAtMethod<PointObject>},
+    {sym::kIlk, kAnyArgCount, ilkMethod<PointObject, sym::kPoint>},
+    {sym::kSetAt, 2, setAtMethod},
+    {sym::kMap, 2, mapMethod},
+    {sym::kInside, kAnyArgCount, insideMethod},
+};
+constexpr MethodTable kPointMethods{kPointMethodRows};
+
+} // namespace
+
+bool PointObject::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
+    return kPointMethods.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 Datum PointObject::arithmetic(int32_t op, const Datum& other) {

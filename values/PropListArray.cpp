@@ -5,6 +5,7 @@
 
 #include "values/CollectionRules.h"
 #include "values/List.h"
+#include "values/MethodTable.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
 
@@ -201,124 +202,130 @@ void PropListArray::deleteAt(int32_t position) {
     values_.erase(values_.begin() + (position - 1));
 }
 
-bool PropListArray::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
-    // A method that stores no value of its own, and an unknown one, answer 1.
-    result = oneValue();
-    switch (methodId) {
-    case sym::kAddProp:
-        if (argc != 2) return false;
-        addProp(*args[0], *args[1]);
-        result = Datum(this, shareRef);
-        return true;
-    case sym::kCount:
-        if (argc != 0) return false;
-        result = Datum(count());
-        return true;
-    case sym::kDeleteAll:
-        if (argc != 0) return false;
-        keys_.clear();
-        values_.clear();
-        return true;
-    case sym::kDeleteAt:
-        if (argc != 1) return false;
-        deleteAt(positionNumber(*args[0]));
-        return true;
-    case sym::kDeleteOne:
-        if (argc != 1) return false;
-        deleteAt(valuePosition(*args[0]));
-        return true;
-    case sym::kDeleteProp:
-        if (argc != 1) return false;
-        deleteAt(keyPosition(*args[0]));
-        return true;
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kFindPos: {
-        if (argc != 1) return false;
-        const int32_t position = keyPosition(*args[0]);
+namespace detail {
+
+// The script methods. The list holds the result 1 before it dispatches: the
+// methods that answer nothing of their own leave it.
+struct PropListArrayMethods {
+    static void addProp(PropListArray& list, MethodArgs args, Datum& result) {
+        list.addProp(args[0], args[1]);
+        result = Datum(&list, shareRef);
+    }
+    static void deleteAll(PropListArray& list, MethodArgs /*args*/, Datum& /*result*/) {
+        list.keys_.clear();
+        list.values_.clear();
+    }
+    static void deleteAt(PropListArray& list, MethodArgs args, Datum& /*result*/) {
+        list.deleteAt(positionNumber(args[0]));
+    }
+    static void deleteOne(PropListArray& list, MethodArgs args, Datum& /*result*/) {
+        list.deleteAt(list.valuePosition(args[0]));
+    }
+    static void deleteProp(PropListArray& list, MethodArgs args, Datum& /*result*/) {
+        list.deleteAt(list.keyPosition(args[0]));
+    }
+    // Void when no key matches.
+    static void findPos(PropListArray& list, MethodArgs args, Datum& result) {
+        const int32_t position = list.keyPosition(args[0]);
         result = position == 0 ? Datum() : Datum(position);
-        return true;
     }
-    case sym::kFindPosNear:
-        if (argc != 1) return false;
-        result = Datum(findPosNear(*args[0]));
-        return true;
-    case sym::kGetAProp:
-    case sym::kGetProp:
-        if (argc != 1) return false;
-        result = lookup(*args[0]);
-        return true;
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        if (detail::isPositionNumber(*args[0])) {
-            const int32_t position = positionNumber(*args[0]);
-            result = position >= 1 && position <= count() ? valueAt(position) : zeroValue();
-        } else {
-            result = lookup(*args[0]);
-        }
-        return true;
-    case sym::kGetLast:
-        if (argc != 0) return false;
-        result = valueAt(count());
-        return true;
-    case sym::kGetOne:
-    case sym::kGetPos:
-        if (argc != 1) return false;
-        result = Datum(valuePosition(*args[0]));
-        return true;
-    case sym::kGetPropAt: {
-        if (argc != 1) return false;
-        const int32_t position = positionNumber(*args[0]);
-        result = position >= 1 && position <= count() ? keyAt(position) : zeroValue();
-        return true;
+    static void findPosNear(PropListArray& list, MethodArgs args, Datum& result) {
+        result = Datum(list.findPosNear(args[0]));
     }
-    case sym::kIlk:
-        result = symbolValue(sym::kPropList);
-        return true;
-    case sym::kSetAt:
-        if (argc != 2) return false;
-        if (detail::isPositionNumber(*args[0])) {
-            const int32_t position = positionNumber(*args[0]);
-            if (position >= 1 && position <= count()) values_[static_cast<std::size_t>(position - 1)] = *args[1];
-            return true;
+    static void getProp(PropListArray& list, MethodArgs args, Datum& result) { result = list.lookup(args[0]); }
+    // A number is a position (the integer 0 outside the list); anything else a key.
+    static void getAt(PropListArray& list, MethodArgs args, Datum& result) {
+        if (!isPositionNumber(args[0])) {
+            result = list.lookup(args[0]);
+            return;
         }
-        [[fallthrough]];
-    case sym::kSetProp: {
-        if (argc != 2) return false;
-        const int32_t position = keyPosition(*args[0]);
+        const int32_t position = positionNumber(args[0]);
+        result = position >= 1 && position <= list.count() ? list.valueAt(position) : zeroValue();
+    }
+    static void getLast(PropListArray& list, MethodArgs /*args*/, Datum& result) {
+        result = list.valueAt(list.count());
+    }
+    static void getPos(PropListArray& list, MethodArgs args, Datum& result) {
+        result = Datum(list.valuePosition(args[0]));
+    }
+    static void getPropAt(PropListArray& list, MethodArgs args, Datum& result) {
+        const int32_t position = positionNumber(args[0]);
+        result = position >= 1 && position <= list.count() ? list.keyAt(position) : zeroValue();
+    }
+    // A number is a position (nothing changes outside the list); anything else
+    // a key, as setProp.
+    static void setAt(PropListArray& list, MethodArgs args, Datum& result) {
+        if (!isPositionNumber(args[0])) {
+            setProp(list, args, result);
+            return;
+        }
+        const int32_t position = positionNumber(args[0]);
+        if (position >= 1 && position <= list.count()) list.values_[static_cast<std::size_t>(position - 1)] = args[1];
+    }
+    // Void when no key matches.
+    static void setProp(PropListArray& list, MethodArgs args, Datum& result) {
+        const int32_t position = list.keyPosition(args[0]);
         if (position == 0) {
             result = Datum();
         } else {
-            values_[static_cast<std::size_t>(position - 1)] = *args[1];
+            list.values_[static_cast<std::size_t>(position - 1)] = args[1];
         }
-        return true;
     }
-    case sym::kSetAProp: {
-        if (argc != 2) return false;
-        const int32_t position = keyPosition(*args[0]);
+    // An absent key is added: the result is then the list.
+    static void setAProp(PropListArray& list, MethodArgs args, Datum& result) {
+        const int32_t position = list.keyPosition(args[0]);
         if (position == 0) {
-            addProp(*args[0], *args[1]);
-            result = Datum(this, shareRef);
+            list.addProp(args[0], args[1]);
+            result = Datum(&list, shareRef);
         } else {
-            values_[static_cast<std::size_t>(position - 1)] = *args[1];
+            list.values_[static_cast<std::size_t>(position - 1)] = args[1];
         }
-        return true;
     }
-    case sym::kSort:
-        if (argc != 0) return false;
-        sorted_ = true;
-        sortRange(1, count());
-        return true;
-    case sym::kMax:
-    case sym::kMin:
-        result = detail::selectExtreme(values_.begin(), values_.end(), methodId == sym::kMax, oneValue(),
-                                       [](const Datum& value) -> const Datum& { return value; });
-        return true;
-    default:
-        return false;
+    static void sort(PropListArray& list, MethodArgs /*args*/, Datum& /*result*/) {
+        list.sorted_ = true;
+        list.sortRange(1, list.count());
     }
+    // max (kMax) and min over the values, in position order; 1 when empty.
+    template <bool kMax> static void extreme(PropListArray& list, MethodArgs /*args*/, Datum& result) {
+        result = selectExtreme(list.values_.begin(), list.values_.end(), kMax, oneValue(),
+                               [](const Datum& value) -> const Datum& { return value; });
+    }
+
+    static constexpr MethodRow<PropListArray> kRows[] = {
+        {sym::kAddProp, 2, addProp},
+        {sym::kCount, 0, countMethod<PropListArray>},
+        {sym::kDeleteAll, 0, deleteAll},
+        {sym::kDeleteAt, 1, deleteAt},
+        {sym::kDeleteOne, 1, deleteOne},
+        {sym::kDeleteProp, 1, deleteProp},
+        {sym::kDuplicate, 0, duplicateMethod<PropListArray>},
+        {sym::kFindPos, 1, findPos},
+        {sym::kFindPosNear, 1, findPosNear},
+        {sym::kGetAProp, 1, getProp},
+        {sym::kGetAt, 1, getAt},
+        {sym::kGetLast, 0, getLast},
+        {sym::kGetOne, 1, getPos},
+        {sym::kGetPos, 1, getPos},
+        {sym::kGetProp, 1, getProp},
+        {sym::kGetPropAt, 1, getPropAt},
+        {sym::kIlk, kAnyArgCount, ilkMethod<PropListArray, sym::kPropList>},
+        {sym::kSetAt, 2, setAt},
+        {sym::kSetProp, 2, setProp},
+        {sym::kSetAProp, 2, setAProp},
+        {sym::kSort, 0, sort},
+        {sym::kMax, kAnyArgCount, extreme<true>},
+        {sym::kMin, kAnyArgCount, extreme<false>},
+    };
+    static constexpr MethodTable kTable{kRows};
+};
+
+} // namespace detail
+
+bool PropListArray::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
+    // A method that stores no value of its own, a wrong argument count and an
+    // unknown method answer 1.
+    result = oneValue();
+    return detail::PropListArrayMethods::kTable.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 } // namespace kestrel::values

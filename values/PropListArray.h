@@ -13,6 +13,10 @@
 
 namespace kestrel::values {
 
+namespace detail {
+struct PropListArrayMethods;
+} // namespace detail
+
 class PropListArray final : public ObjectBase {
   public:
     PropListArray() noexcept : ObjectBase(sym::kPropList) {}
@@ -58,6 +62,9 @@ class PropListArray final : public ObjectBase {
     bool isSorted() const { return sorted_; }
 
   private:
+    // The script methods (in the source file).
+    friend struct detail::PropListArrayMethods;
+
     int32_t findPosNear(const Datum& key);
     void deleteAt(int32_t position);
 

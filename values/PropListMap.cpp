@@ -4,6 +4,7 @@
 
 #include "values/CollectionRules.h"
 #include "values/List.h"
+#include "values/MethodTable.h"
 #include "values/String.h"
 #include "values/SymbolObject.h"
 #include "values/SymbolTable.h"
@@ -82,97 +83,95 @@ Datum PropListMap::valueOf(int32_t id) const {
     return found == entries_.end() ? Datum() : found->second;
 }
 
-bool PropListMap::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
-    // A method that stores no value of its own, an unknown one and the methods
-    // without effect here answer 1.
-    result = oneValue();
-    switch (methodId) {
-    case sym::kAddProp:
-        if (argc != 2) return false;
-        addProp(*args[0], *args[1]);
-        result = Datum(this, shareRef);
-        return true;
-    case sym::kCount:
-        if (argc != 0) return false;
-        result = Datum(count());
-        return true;
-    case sym::kDeleteAll:
-        if (argc != 0) return false;
-        entries_.clear();
-        return true;
-    case sym::kDeleteProp:
-        if (argc != 1) return false;
-        if (isSymbol(*args[0])) entries_.erase(symbolId(*args[0]));
-        return true;
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kFindPos:
-    case sym::kFindPosNear:
-        if (argc != 1) return false;
-        result = Datum();
-        return true;
-    case sym::kGetAProp:
-    case sym::kGetProp:
-        if (argc != 1) return false;
-        result = isSymbol(*args[0]) ? valueOf(symbolId(*args[0])) : Datum();
-        return true;
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        if (detail::isPositionNumber(*args[0])) {
-            const int32_t position = args[0]->toInteger();
-            result = position >= 1 && position <= count() ? valueAt(position) : zeroValue();
-        } else {
-            result = isSymbol(*args[0]) ? valueOf(symbolId(*args[0])) : Datum();
-        }
-        return true;
-    case sym::kGetPropAt: {
-        if (argc != 1) return false;
-        // A position in id order; anything that is not a number addresses none.
-        const int32_t position = detail::isPositionNumber(*args[0]) ? args[0]->toInteger() : 0;
-        result = position >= 1 && position <= count() ? symbolValue(std::next(entries_.begin(), position - 1)->first)
-                                                      : zeroValue();
-        return true;
+namespace detail {
+
+// The script methods. The list holds the result 1 before it dispatches: the
+// methods that answer nothing of their own, and those without effect here,
+// leave it.
+struct PropListMapMethods {
+    static void addProp(PropListMap& list, MethodArgs args, Datum& result) {
+        list.addProp(args[0], args[1]);
+        result = Datum(&list, shareRef);
     }
-    case sym::kIlk:
-        result = symbolValue(sym::kPropList);
-        return true;
-    case sym::kSetProp: {
-        if (argc != 2) return false;
-        const auto found = isSymbol(*args[0]) ? entries_.find(symbolId(*args[0])) : entries_.end();
-        if (found == entries_.end()) {
+    static void deleteAll(PropListMap& list, MethodArgs /*args*/, Datum& /*result*/) { list.entries_.clear(); }
+    static void deleteProp(PropListMap& list, MethodArgs args, Datum& /*result*/) {
+        if (isSymbol(args[0])) list.entries_.erase(symbolId(args[0]));
+    }
+    // The entries have no positions of keys to find: void.
+    static void findPos(PropListMap& /*list*/, MethodArgs /*args*/, Datum& result) { result = Datum(); }
+    // The value under a symbol; void for anything else.
+    static void getProp(PropListMap& list, MethodArgs args, Datum& result) { result = valueOfKey(list, args[0]); }
+    // A number is a position in id order (the integer 0 outside); anything else a key.
+    static void getAt(PropListMap& list, MethodArgs args, Datum& result) {
+        if (!isPositionNumber(args[0])) {
+            result = valueOfKey(list, args[0]);
+            return;
+        }
+        const int32_t position = args[0].toInteger();
+        result = position >= 1 && position <= list.count() ? list.valueAt(position) : zeroValue();
+    }
+    // The key at a position in id order; anything that is not a number addresses none.
+    static void getPropAt(PropListMap& list, MethodArgs args, Datum& result) {
+        const int32_t position = isPositionNumber(args[0]) ? args[0].toInteger() : 0;
+        result = position >= 1 && position <= list.count()
+                     ? symbolValue(std::next(list.entries_.begin(), position - 1)->first)
+                     : zeroValue();
+    }
+    // Only a key that is present: its value is replaced; void otherwise.
+    static void setProp(PropListMap& list, MethodArgs args, Datum& result) {
+        const auto found = isSymbol(args[0]) ? list.entries_.find(symbolId(args[0])) : list.entries_.end();
+        if (found == list.entries_.end()) {
             result = Datum();
         } else {
-            found->second = *args[1];
+            found->second = args[1];
         }
-        return true;
     }
-    case sym::kSetAProp:
-        if (argc != 2) return false;
-        addProp(*args[0], *args[1]);
-        return true;
-    case sym::kDeleteAt:
-    case sym::kDeleteOne:
-    case sym::kGetOne:
-    case sym::kGetPos:
-        if (argc != 1) return false;
-        return true;
-    case sym::kGetLast:
-    case sym::kSort:
-        if (argc != 0) return false;
-        return true;
-    case sym::kSetAt:
-        if (argc != 2) return false;
-        return true;
-    case sym::kMax:
-    case sym::kMin:
-        result = detail::selectExtreme(entries_.begin(), entries_.end(), methodId == sym::kMax, oneValue(),
-                                       [](const auto& entry) -> const Datum& { return entry.second; });
-        return true;
-    default:
-        return false;
+    static void setAProp(PropListMap& list, MethodArgs args, Datum& /*result*/) { list.addProp(args[0], args[1]); }
+    static void noEffect(PropListMap& /*list*/, MethodArgs /*args*/, Datum& /*result*/) {}
+    // max (kMax) and min over the values, in id order; 1 when empty.
+    template <bool kMax> static void extreme(PropListMap& list, MethodArgs /*args*/, Datum& result) {
+        result = selectExtreme(list.entries_.begin(), list.entries_.end(), kMax, oneValue(),
+                               [](const auto& entry) -> const Datum& { return entry.second; });
     }
+    static Datum valueOfKey(const PropListMap& list, const Datum& key) {
+        return isSymbol(key) ? list.valueOf(symbolId(key)) : Datum();
+    }
+
+    static constexpr MethodRow<PropListMap> kRows[] = {
+        {sym::kAddProp, 2, addProp},
+        {sym::kCount, 0, countMethod<PropListMap>},
+        {sym::kDeleteAll, 0, deleteAll},
+        {sym::kDeleteAt, 1, noEffect},
+        {sym::kDeleteOne, 1, noEffect},
+        {sym::kDeleteProp, 1, deleteProp},
+        {sym::kDuplicate, 0, duplicateMethod<PropListMap>},
+        {sym::kFindPos, 1, findPos},
+        {sym::kFindPosNear, 1, findPos},
+        {sym::kGetAProp, 1, getProp},
+        {sym::kGetAt, 1, getAt},
+        {sym::kGetLast, 0, noEffect},
+        {sym::kGetOne, 1, noEffect},
+        {sym::kGetPos, 1, noEffect},
+        {sym::kGetProp, 1, getProp},
+        {sym::kGetPropAt, 1, getPropAt},
+        {sym::kIlk, kAnyArgCount, ilkMethod<PropListMap, sym::kPropList>},
+        {sym::kSetAt, 2, noEffect},
+        {sym::kSetProp, 2, setProp},
+        {sym::kSetAProp, 2, setAProp},
+        {sym::kSort, 0, noEffect},
+        {sym::kMax, kAnyArgCount, extreme<true>},
+        {sym::kMin, kAnyArgCount, extreme<false>},
+    };
+    static constexpr MethodTable kTable{kRows};
+};
+
+} // namespace detail
+
+bool PropListMap::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
+    // A method that stores no value of its own, a wrong argument count and an
+    // unknown method answer 1.
+    result = oneValue();
+    return detail::PropListMapMethods::kTable.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 } // namespace kestrel::values

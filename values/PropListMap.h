@@ -13,6 +13,10 @@
 
 namespace kestrel::values {
 
+namespace detail {
+struct PropListMapMethods;
+} // namespace detail
+
 class PropListMap final : public ObjectBase, public PoolAllocated {
   public:
     PropListMap() noexcept : ObjectBase(sym::kPropList) {}
@@ -46,6 +50,9 @@ class PropListMap final : public ObjectBase, public PoolAllocated {
     const std::map<int32_t, Datum>& entries() const { return entries_; }
 
   private:
+    // The script methods (in the source file).
+    friend struct detail::PropListMapMethods;
+
     std::map<int32_t, Datum> entries_;
 };
 static_assert(fitsPoolSlot<PropListMap>);

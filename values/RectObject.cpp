@@ -4,6 +4,7 @@
 
 #include "values/CollectionRules.h"
 #include "values/List.h"
+#include "values/MethodTable.h"
 #include "values/NumericRules.h"
 #include "values/PointObject.h"
 #include "values/RectUtilities.h"
@@ -105,64 +106,62 @@ bool RectObject::setProp(int32_t propId, const Datum& value) {
     return true;
 }
 
+namespace {
+
+// Positions 1 to 4 set left, top, right and bottom; others change nothing. The
+// result is void.
+void setAtMethod(RectObject& rect, MethodArgs args, Datum& result) {
+    const int32_t index = args[0].toInteger();
+    if (index >= 1 && index <= 4) rect.setProp(kEdgeProps[index - 1], args[1]);
+    result = Datum();
+}
+
+// `intersect` and `union` with a rect; void for anything else.
+template <IntRect (*combineRects)(const IntRect&, const IntRect&)>
+void combineMethod(RectObject& rect, MethodArgs args, Datum& result) {
+    const RectObject* other = asRect(args[0]);
+    result = other == nullptr ? Datum() : makeRect(combineRects(rect.rect(), other->rect()));
+}
+
+void offsetMethod(RectObject& rect, MethodArgs args, Datum& result) {
+    IntRect moved = rect.rect();
+    offsetByPoint(moved, IntPoint{args[0].toInteger(), args[1].toInteger()});
+    result = makeRect(moved);
+}
+
+void inflateMethod(RectObject& rect, MethodArgs args, Datum& result) {
+    const int32_t h = args[0].toInteger();
+    const int32_t v = args[1].toInteger();
+    const IntRect& edges = rect.rect();
+    result = makeRect(detail::wrapSubtract(edges.left, h), detail::wrapSubtract(edges.top, v),
+                      detail::wrapAdd(edges.right, h), detail::wrapAdd(edges.bottom, v));
+}
+
+// Both arguments rects, else void.
+void mapMethod(RectObject& rect, MethodArgs args, Datum& result) {
+    const RectObject* from = asRect(args[0]);
+    const RectObject* to = asRect(args[1]);
+    result = from == nullptr || to == nullptr ? Datum() : makeRect(mapEdges(rect.rect(), from->rect(), to->rect()));
+}
+
+// offset and inflate take two arguments only: other counts are not handled.
+constexpr MethodRow<RectObject> kRectMethodRows[] = {
+    {sym::kDuplicate, 0, duplicateMethod<RectObject>},
+    {sym::kGetAt, 1, getAtMethod<RectObject>},
+    {sym::kIlk, kAnyArgCount, ilkMethod<RectObject, sym::kRect>},
+    {sym::kSetAt, 2, setAtMethod},
+    {sym::kIntersect, 1, combineMethod<intersectRect>},
+    {sym::kOffset, 2, offsetMethod},
+    {sym::kMap, 2, mapMethod},
+    {sym::kInflate, 2, inflateMethod},
+    {sym::kUnion, 1, combineMethod<unionRect>},
+};
+constexpr MethodTable kRectMethods{kRectMethodRows};
+
+} // namespace
+
 bool RectObject::call(int32_t methodId, int argc, Datum& result, Datum* const* args, bool /*flag*/) {
-    switch (methodId) {
-    case sym::kDuplicate:
-        if (argc != 0) return false;
-        result = Datum(duplicate(), adoptRef);
-        return true;
-    case sym::kGetAt:
-        if (argc != 1) return false;
-        result = getAt(args[0]->toInteger());
-        return true;
-    case sym::kIlk:
-        result = symbolValue(sym::kRect);
-        return true;
-    case sym::kSetAt: {
-        if (argc != 2) return false;
-        const int32_t index = args[0]->toInteger();
-        if (index >= 1 && index <= 4) setProp(kEdgeProps[index - 1], *args[1]);
-        result = Datum();
-        return true;
-    }
-    case sym::kIntersect:
-    case sym::kUnion: {
-        if (argc != 1) return false;
-        const RectObject* other = asRect(*args[0]);
-        if (other == nullptr) {
-            result = Datum();
-        } else {
-            result =
-                makeRect(methodId == sym::kUnion ? unionRect(rect_, other->rect_) : intersectRect(rect_, other->rect_));
-        }
-        return true;
-    }
-    case sym::kOffset:
-    case sym::kInflate: {
-        // Two arguments only; other counts are not handled.
-        if (argc != 2) return false;
-        const int32_t h = args[0]->toInteger();
-        const int32_t v = args[1]->toInteger();
-        IntRect moved = rect_;
-        if (methodId == sym::kOffset) {
-            offsetByPoint(moved, IntPoint{h, v});
-        } else {
-            moved = {detail::wrapSubtract(rect_.left, h), detail::wrapSubtract(rect_.top, v),
-                     detail::wrapAdd(rect_.right, h), detail::wrapAdd(rect_.bottom, v)};
-        }
-        result = makeRect(moved);
-        return true;
-    }
-    case sym::kMap: {
-        if (argc != 2) return false;
-        const RectObject* from = asRect(*args[0]);
-        const RectObject* to = asRect(*args[1]);
-        result = from == nullptr || to == nullptr ? Datum() : makeRect(mapEdges(rect_, from->rect_, to->rect_));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return kRectMethods.dispatch(*this, methodId, MethodArgs(argc, args), result);
 }
 
 Datum RectObject::arithmetic(int32_t op, const Datum& other) {

@@ -29,16 +29,21 @@ struct CallOutcome {
 };
 
 // Calls `method` on `target` as a script would (through call(), flag true),
-// keeping the handled answer.
-inline CallOutcome invoke(const Datum& target, int32_t method, std::initializer_list<Datum> args = {}) {
-    std::vector<Datum> copies(args);
+// keeping the handled answer; the result holds `result` before the call.
+inline CallOutcome invoke(const Datum& target, int32_t method, std::vector<Datum> args, Datum result) {
     std::vector<Datum*> pointers;
-    for (Datum& copy : copies)
-        pointers.push_back(&copy);
+    for (Datum& arg : args)
+        pointers.push_back(&arg);
     CallOutcome outcome;
+    outcome.result = result;
     outcome.handled =
-        target.object()->call(method, static_cast<int>(copies.size()), outcome.result, pointers.data(), true);
+        target.object()->call(method, static_cast<int>(args.size()), outcome.result, pointers.data(), true);
     return outcome;
+}
+
+// The same with a void result before the call.
+inline CallOutcome invoke(const Datum& target, int32_t method, std::initializer_list<Datum> args = {}) {
+    return invoke(target, method, std::vector<Datum>(args), Datum());
 }
 
 } // namespace kestrel::values::testing

@@ -249,6 +249,44 @@ TEST_F(GeometryTest, RectPropertiesAndMethods) {
     EXPECT_EQ(str(box), "rect(0, 0, 10, 10)");
 }
 
+// A method a point or rect does not answer, or any other argument count than
+// the method takes, reports false and leaves the result as it was.
+TEST_F(GeometryTest, UnansweredCallsLeaveTheResult) {
+    struct Case {
+        Datum target;
+        int32_t method;
+        std::vector<Datum> args;
+    };
+    const Datum point = makePoint(1, 2);
+    const Datum box = makeRect(0, 0, 10, 10);
+    const Case cases[] = {
+        {point, sym::kDuplicate, {Datum(1)}},
+        {point, sym::kGetAt, {}},
+        {point, sym::kGetAt, {Datum(1), Datum(2)}},
+        {point, sym::kSetAt, {Datum(1)}},
+        {point, sym::kMap, {box}},
+        {point, sym::kCount, {}},
+        {point, sym::kUnion, {box}},
+        {box, sym::kDuplicate, {Datum(1)}},
+        {box, sym::kGetAt, {}},
+        {box, sym::kSetAt, {Datum(1), Datum(2), Datum(3)}},
+        {box, sym::kIntersect, {}},
+        {box, sym::kUnion, {box, box}},
+        {box, sym::kOffset, {Datum(1)}},
+        {box, sym::kInflate, {}},
+        {box, sym::kMap, {box, box, box}},
+        {box, sym::kInside, {box}},
+        {box, sym::kCount, {}},
+    };
+    for (const Case& c : cases) {
+        const CallOutcome outcome = invoke(c.target, c.method, c.args, Datum("untouched"));
+        EXPECT_FALSE(outcome.handled) << str(c.target) << " method " << c.method;
+        EXPECT_EQ(describe(outcome.result), "string:\"untouched\"") << str(c.target) << " method " << c.method;
+    }
+    EXPECT_EQ(str(point), "point(1, 2)");
+    EXPECT_EQ(str(box), "rect(0, 0, 10, 10)");
+}
+
 TEST_F(GeometryTest, RectComparisonAndArithmetic) {
     EXPECT_EQ(makeRect(0, 0, 10, 10).object()->compare(parsed("[1, 2, 3]"), 0), 1);
     EXPECT_EQ(makeRect(0, 0, 10, 10).object()->compare(parsed("[0, 0, 10, 10, 0]"), 0), -1);

@@ -115,6 +115,10 @@ TEST_F(ListTest, SortedFlagKeptOrCleared) {
         {sym::kSetAt, {Datum(0), Datum(0)}, false},
         {sym::kAddAt, {Datum(1), Datum(0)}, false},
         {sym::kAddAt, {Datum("x"), Datum(0)}, false},
+        // A wrong argument count changes nothing, the flag included.
+        {sym::kAddAt, {Datum(1)}, true},
+        {sym::kSetAt, {Datum(1)}, true},
+        {sym::kAppend, {}, true},
     };
     for (const Case& c : cases) {
         for (Datum list : {sortedList("[1, 3]"), intList({1, 3})}) {
@@ -262,6 +266,24 @@ TEST_F(ListTest, MethodAnswers) {
         {sym::kAddProp, {Datum(1), Datum(2)}, false, "integer:0", "[1, 2]"},
         {sym::kListP, {}, false, "integer:0", "[1, 2]"},
         {sym::kMap, {}, false, "integer:0", "[1, 2]"},
+        {sym::kMax, {Datum(7)}, true, "integer:2", "[1, 2]"},
+        {sym::kMin, {Datum(7), Datum(8)}, true, "integer:1", "[1, 2]"},
+        // Any other count than the method takes: not handled, the list unchanged.
+        {sym::kAddAt, {Datum(1)}, false, "integer:0", "[1, 2]"},
+        {sym::kAppend, {}, false, "integer:0", "[1, 2]"},
+        {sym::kDeleteAll, {Datum(1)}, false, "integer:0", "[1, 2]"},
+        {sym::kDeleteAt, {}, false, "integer:0", "[1, 2]"},
+        {sym::kDeleteOne, {Datum(1), Datum(2)}, false, "integer:0", "[1, 2]"},
+        {sym::kDeleteProp, {}, false, "integer:0", "[1, 2]"},
+        {sym::kDuplicate, {Datum(1)}, false, "integer:0", "[1, 2]"},
+        {sym::kFindPos, {}, false, "integer:0", "[1, 2]"},
+        {sym::kFindPosNear, {Datum(1), Datum(2)}, false, "integer:0", "[1, 2]"},
+        {sym::kGetAProp, {}, false, "integer:0", "[1, 2]"},
+        {sym::kGetAt, {Datum(1), Datum(2)}, false, "integer:0", "[1, 2]"},
+        {sym::kGetOne, {}, false, "integer:0", "[1, 2]"},
+        {sym::kGetPos, {Datum(1), Datum(2)}, false, "integer:0", "[1, 2]"},
+        {sym::kSetAt, {Datum(1)}, false, "integer:0", "[1, 2]"},
+        {sym::kSort, {Datum(1)}, false, "integer:0", "[1, 2]"},
     };
     for (const Datum& list : {parsed("[1, 2]"), intList({1, 2})}) {
         for (const Case& c : cases) {

@@ -139,6 +139,24 @@ TEST_F(PropListTest, MethodAnswers) {
         {sym::kMin, {Datum(7)}, true, "integer:1", same, "integer:1", same},
         {sym::kListP, {}, false, "integer:1", same, "integer:1", same},
         {sym::kGetAt, {}, false, "integer:1", same, "integer:1", same},
+        // Any other count than the method takes: not handled, the list unchanged.
+        {sym::kCount, {a}, false, "integer:1", same, "integer:1", same},
+        {sym::kDeleteAll, {a}, false, "integer:1", same, "integer:1", same},
+        {sym::kDeleteAt, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kDeleteOne, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kDeleteProp, {a, b}, false, "integer:1", same, "integer:1", same},
+        {sym::kDuplicate, {a}, false, "integer:1", same, "integer:1", same},
+        {sym::kFindPos, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kFindPosNear, {a, b}, false, "integer:1", same, "integer:1", same},
+        {sym::kGetAProp, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kGetProp, {a, b}, false, "integer:1", same, "integer:1", same},
+        {sym::kGetOne, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kGetPos, {a, b}, false, "integer:1", same, "integer:1", same},
+        {sym::kGetPropAt, {}, false, "integer:1", same, "integer:1", same},
+        {sym::kSetAt, {Datum(1)}, false, "integer:1", same, "integer:1", same},
+        {sym::kSetProp, {b}, false, "integer:1", same, "integer:1", same},
+        {sym::kSetAProp, {z}, false, "integer:1", same, "integer:1", same},
+        {sym::kSort, {a}, false, "integer:1", same, "integer:1", same},
     };
     for (const Case& c : cases) {
         for (const bool arrayKind : {true, false}) {
