@@ -25,10 +25,12 @@
 //              text colour) or mask
 //     mask     two bytes: the event bits its behaviour handles (bits 0..13)
 // Every sprite made for span i (counted from 0) has one behaviour of slot i;
-// slot 8 is the actors', slot 9 the movie script's. Then operations, each an opcode byte
-// (byte % kOpCount) and its operand bytes (a missing byte reads as 0):
+// slot 8 is the actors', slot 9 the movie script's. Then operations, each an
+// opcode byte (byte % kOpCount) and its operand bytes (a missing byte reads
+// as 0):
 //   Tick ms            the clock moves on 1 + ms ms, then the movie ticks
-//   PenMove cell       pen at ((c % 8) * 16 + 4 + (c >> 6) * 3, (c / 8 % 8) * 16 + 4)
+//   PenMove c          pen at ((c % 8) * 16 + 4 + (c >> 6) * 3,
+//                      (c / 8 % 8) * 16 + 4)
 //   PenDown, PenUp     handleInput(32), handleInput(64)
 //   Rollover           checkRollover()
 //   Go g               go to frame g % 14 (10: #next, 11: #previous,
@@ -44,7 +46,8 @@
 //                      (once / from then on), the pixel memory limit becomes
 //                      what is in use + 16 n bytes, or everything is cleared
 //   Key d c            key code c, then key down (d odd) or key up
-//   Actor a            a odd: one more actor (slot 8), else the last one goes
+//   Actor a            a odd: one more actor (slot 8; 8 at most), else the
+//                      last one goes
 //   PlaySound c s      sound member 6 (s odd) or stop, on channel 1 + c % 8
 // Targets T: byte % 5 = register (byte % 8), sprite (byte % 10), member
 // (byte % 12), the movie, or a member's image (byte % 12). Values V: byte %
@@ -916,6 +919,116 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> seedPrograms() {
                        {kOpCall, 2, kText8, methodIndex(sym::kUnload), 0, 0, kOpSetProp, 1, 3, 0, 0,
                         static_cast<uint8_t>(20 + 8 * n), kOpFault, 0, n, kOpUpdateStage, kOpFault, 3, 0});
     seeds.emplace_back("textInk", textInk);
+    // Drawing on the stage's image: copyPixels of member 2's picture with a
+    // property list (ink, mask image, blend level), fill with an oval and
+    // draw; then sprite 1 maps points and meets sprite 2.
+    seeds.emplace_back("stageDrawing", with({kOpTick,
+                                             20,
+                                             kOpStore,
+                                             0,
+                                             12,
+                                             kOpCall,
+                                             0,
+                                             0,
+                                             methodIndex(sym::kCopyPixels),
+                                             4,
+                                             13,
+                                             kBitmap16,
+                                             6,
+                                             0,
+                                             0,
+                                             16,
+                                             16,
+                                             6,
+                                             0,
+                                             0,
+                                             16,
+                                             16,
+                                             14,
+                                             3,
+                                             0,
+                                             0,
+                                             33,
+                                             3,
+                                             13,
+                                             kBitmap8,
+                                             4,
+                                             0,
+                                             100,
+                                             1,
+                                             kOpCall,
+                                             0,
+                                             0,
+                                             methodIndex(sym::kFill),
+                                             2,
+                                             6,
+                                             8,
+                                             8,
+                                             40,
+                                             40,
+                                             14,
+                                             3,
+                                             6,
+                                             3,
+                                             5,
+                                             1,
+                                             7,
+                                             255,
+                                             0,
+                                             0,
+                                             7,
+                                             0,
+                                             2,
+                                             1,
+                                             kOpCall,
+                                             0,
+                                             0,
+                                             methodIndex(sym::kDraw),
+                                             2,
+                                             6,
+                                             0,
+                                             0,
+                                             30,
+                                             30,
+                                             7,
+                                             0,
+                                             255,
+                                             0,
+                                             1,
+                                             kOpCall,
+                                             1,
+                                             1,
+                                             methodIndex(sym::kMapStageToMember),
+                                             1,
+                                             5,
+                                             0,
+                                             2,
+                                             kOpCall,
+                                             1,
+                                             1,
+                                             methodIndex(sym::kMapMemberToStage),
+                                             1,
+                                             5,
+                                             9,
+                                             2,
+                                             kOpCall,
+                                             1,
+                                             1,
+                                             methodIndex(sym::kIntersects),
+                                             1,
+                                             9,
+                                             2,
+                                             3,
+                                             kOpCall,
+                                             1,
+                                             2,
+                                             methodIndex(sym::kWithin),
+                                             1,
+                                             9,
+                                             1,
+                                             3,
+                                             kOpTick,
+                                             20}));
     // new(#bitmap) into register 0, its image set from the stage's; sprite 1's
     // behaviour list gets a sprite appended; sprite 2's rect; frames go by.
     seeds.emplace_back("newBitmapAndLists", with({kOpCall,    3,
