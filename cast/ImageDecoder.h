@@ -14,6 +14,11 @@ namespace kestrel::cast {
 
 inline constexpr int32_t kMaxDecodedSide = 4096;
 
+enum class PictureFormat { None, Jpeg, Png, Gif };
+
+// The format the first bytes name (the signatures of the three formats).
+PictureFormat pictureFormatOf(std::span<const std::uint8_t> bytes);
+
 // Tells the format from the first bytes and decodes it once. Null when the
 // format is none of the three or the decoder fails; `reason` then says why.
 std::unique_ptr<graphics::Image> decodePicture(std::span<const std::uint8_t> bytes, std::string* reason = nullptr);

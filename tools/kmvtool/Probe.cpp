@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "cast/ImageDecoder.h"
 #include "cast/ImageLoading.h"
 #include "cast/MappedFile.h"
 #include "platform/WaveOutput.h"
@@ -85,9 +86,7 @@ bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> s
 // signatures the player's readers look for.
 FileKind kindOf(std::span<const uint8_t> bytes) {
     if (startsWith(bytes, {'B', 'M'})) return FileKind::Bmp;
-    if (startsWith(bytes, {0xFF, 0xD8, 0xFF}) || startsWith(bytes, {0x89, 'P', 'N', 'G'}) ||
-        startsWith(bytes, {'G', 'I', 'F', '8'}))
-        return FileKind::DecodedPicture;
+    if (cast::pictureFormatOf(bytes) != cast::PictureFormat::None) return FileKind::DecodedPicture;
     if (sound::isRiffWave(bytes) || startsWith(bytes, {'O', 'g', 'g', 'S'})) return FileKind::Sound;
     return FileKind::Unknown;
 }
