@@ -15,7 +15,7 @@ struct SiteState {
     int64_t failures = 0;
 };
 
-std::array<SiteState, 5> sites;
+std::array<SiteState, kFaultSiteCount> sites;
 
 SiteState& stateOf(FaultSite site) { return sites[static_cast<std::size_t>(site)]; }
 

@@ -6,9 +6,10 @@
 // failure takes (the pool calls outOfMemory(); an image, a media block or the
 // member comes back empty; the audio output stays closed).
 //
-// The switch is in every build, not only in test builds: the three sites are
-// off the per-frame paths (a pool chunk serves 100 objects, images and media
-// blocks are made when members load), and while nothing is armed each costs
+// The switch is in every build, not only in test builds: the sites are off
+// the per-frame paths (a pool chunk serves 100 objects, images and media
+// blocks are made when members load, members and the mixing thread at start),
+// and while nothing is armed each costs
 // one load of a flag and a branch that is always predicted. Main thread only,
 // as the sites are.
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace kestrel::platform {
 
 enum class FaultSite { PoolChunk, ImageCreation, MediaData, MemberCreation, ThreadCreation };
+inline constexpr int kFaultSiteCount = static_cast<int>(FaultSite::ThreadCreation) + 1;
 
 enum class FaultMode {
     Once,      // only the n-th call fails; later calls succeed

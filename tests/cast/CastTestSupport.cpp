@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -100,7 +101,14 @@ Bytes makeBmp(const BmpLayout& layout) {
     return out;
 }
 
-Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int quality) {
+namespace {
+
+// A JPEG of `width` x `height` pixels of `components` samples each in
+// `inColours`; `configure` adjusts the compressor after its defaults and
+// `fillRow` writes row y.
+Bytes compressJpeg(int32_t width, int32_t height, int components, J_COLOR_SPACE inColours,
+                   const std::function<void(jpeg_compress_struct&)>& configure,
+                   const std::function<void(int32_t y, uint8_t* row)>& fillRow) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -110,19 +118,14 @@ Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int qualit
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = inColours;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(components));
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t c = colourAt(x, y);
-            row[3 * x] = static_cast<uint8_t>(c >> 16);
-            row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(c);
-        }
+        fillRow(y, row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -133,41 +136,39 @@ Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int qualit
     return out;
 }
 
-Bytes makeCmykJpeg(int32_t width, int32_t height, PixelFunction inkAt, CmykJpeg kind) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_set_colorspace(&info, kind == CmykJpeg::AdobeYcck ? JCS_YCCK : JCS_CMYK);
-    info.write_Adobe_marker = kind != CmykJpeg::Plain;
-    jpeg_start_compress(&info, TRUE);
-    const bool inverted = kind != CmykJpeg::Plain;
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t ink = inkAt(x, y);
-            for (int i = 0; i < 4; ++i) {
-                const auto amount = static_cast<uint8_t>(ink >> (24 - 8 * i));
-                row[static_cast<size_t>(4 * x + i)] = inverted ? static_cast<uint8_t>(255 - amount) : amount;
+} // namespace
+
+Bytes makeJpeg(int32_t width, int32_t height, PixelFunction colourAt, int quality) {
+    return compressJpeg(
+        width, height, 3, JCS_RGB, [&](jpeg_compress_struct& info) { jpeg_set_quality(&info, quality, TRUE); },
+        [&](int32_t y, uint8_t* row) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t c = colourAt(x, y);
+                row[3 * x] = static_cast<uint8_t>(c >> 16);
+                row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+                row[3 * x + 2] = static_cast<uint8_t>(c);
             }
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+        });
+}
+
+Bytes makeCmykJpeg(int32_t width, int32_t height, PixelFunction inkAt, CmykJpeg kind) {
+    const bool inverted = kind != CmykJpeg::Plain;
+    return compressJpeg(
+        width, height, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 95, TRUE);
+            jpeg_set_colorspace(&info, kind == CmykJpeg::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+            info.write_Adobe_marker = inverted;
+        },
+        [&](int32_t y, uint8_t* row) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t ink = inkAt(x, y);
+                for (int i = 0; i < 4; ++i) {
+                    const auto amount = static_cast<uint8_t>(ink >> (24 - 8 * i));
+                    row[4 * x + i] = inverted ? static_cast<uint8_t>(255 - amount) : amount;
+                }
+            }
+        });
 }
 
 Bytes makePng(int32_t width, int32_t height, PixelFunction colourAt, bool withAlpha) {
