@@ -18,6 +18,14 @@ constexpr int32_t kDecorationAllowance = 64;
 
 bool isLetter(const DesktopKey& key) { return key.plainChar >= 'a' && key.plainChar <= 'z'; }
 
+// F11 and Alt+Enter switch fullscreen on and off; the game never sees them.
+bool isFullscreenKey(const SDL_Keysym& key) {
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    return key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
+}
+
+bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, std::string& error) {
@@ -31,6 +39,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
         return nullptr;
     }
     w->videoStarted_ = true;
+    w->gamepad_ = std::make_unique<SdlGamepad>();
 
     int32_t scale = options.scale;
     if (scale <= 0) {
@@ -39,10 +48,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
             SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
     }
     w->scale_ = scale;
+    const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0;
+    w->windowedWidth_ = remembered ? options.width : kScreenWidth * scale;
+    w->windowedHeight_ = remembered ? options.height : kScreenHeight * scale;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kScreenWidth * scale, kScreenHeight * scale, flags);
+                                  w->windowedWidth_, w->windowedHeight_, flags);
     if (w->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -71,6 +83,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
 }
 
 SdlWindow::~SdlWindow() {
+    gamepad_.reset();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -121,12 +134,43 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(window_);
 }
 
+void SdlWindow::toggleFullscreen() {
+    if (isFullscreen(window_)) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    } else {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    render();
+    invalidate(kWholeScreen);
+}
+
+WindowPlacement SdlWindow::placement() const {
+    WindowPlacement p{windowedWidth_, windowedHeight_, isFullscreen(window_)};
+    if (!p.fullscreen) SDL_GetWindowSize(window_, &p.width, &p.height);
+    return p;
+}
+
 void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
 void SdlWindow::pumpInput() {
+    const bool pointerWasShown = gamepad_->pointer().inUse();
+    std::vector<WindowMessage> fromPad;
+    const uint32_t now = SDL_GetTicks();
+    gamepad_->pointer().advance(static_cast<int32_t>(now - padMovedAtMs_), fromPad);
+    padMovedAtMs_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
-        translate(event);
+        if (!gamepad_->handle(event, fromPad)) translate(event);
+    pumpGamepad(fromPad, pointerWasShown);
+}
+
+void SdlWindow::pumpGamepad(const std::vector<WindowMessage>& fromPad, bool pointerWasShown) {
+    for (const WindowMessage& m : fromPad)
+        queueInput(m);
+    // The pointer is drawn over the window's picture: show it where it is now.
+    if (!fromPad.empty() || gamepad_->pointer().inUse() != pointerWasShown) render();
 }
 
 void SdlWindow::postPen(MessageKind kind, int32_t windowX, int32_t windowY) {
@@ -187,6 +231,10 @@ void SdlWindow::translate(const SDL_Event& event) {
             }
             break;
         }
+        if (isFullscreenKey(event.key.keysym)) {
+            if (event.key.repeat == 0) toggleFullscreen();
+            break;
+        }
         const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
         if (key == nullptr) break;
         m.kind = MessageKind::KeyDown;
@@ -207,6 +255,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     }
     case SDL_KEYUP: {
+        if (isFullscreenKey(event.key.keysym)) break;
         const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
         if (key == nullptr) break;
         m.kind = MessageKind::KeyUp;
@@ -216,6 +265,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID) gamepad_->pointer().hide();
         if (event.motion.which != SDL_TOUCH_MOUSEID) postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -280,6 +330,7 @@ void SdlWindow::render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    drawPadPointer(renderer_, v, gamepad_->pointer());
     SDL_RenderPresent(renderer_);
     ++framesShown_;
 }
