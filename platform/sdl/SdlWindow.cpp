@@ -163,10 +163,10 @@ void SdlWindow::pumpInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         if (!gamepad_->handle(event, fromPad)) translate(event);
-    pumpGamepad(fromPad, pointerWasShown);
+    deliverPadInput(fromPad, pointerWasShown);
 }
 
-void SdlWindow::pumpGamepad(const std::vector<WindowMessage>& fromPad, bool pointerWasShown) {
+void SdlWindow::deliverPadInput(const std::vector<WindowMessage>& fromPad, bool pointerWasShown) {
     for (const WindowMessage& m : fromPad)
         queueInput(m);
     // The pointer is drawn over the window's picture: show it where it is now.
@@ -265,8 +265,10 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEMOTION:
-        if (event.motion.which != SDL_TOUCH_MOUSEID) gamepad_->pointer().hide();
-        if (event.motion.which != SDL_TOUCH_MOUSEID) postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
+        if (event.motion.which != SDL_TOUCH_MOUSEID) {
+            gamepad_->pointer().hide(); // the mouse is the stylus now
+            postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

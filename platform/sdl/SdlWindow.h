@@ -70,7 +70,8 @@ class SdlWindow final : public ShellWindow {
     void translate(const SDL_Event& event);
     void postPen(MessageKind kind, int32_t windowX, int32_t windowY);
     void render();
-    void pumpGamepad(const std::vector<WindowMessage>& fromPad, bool pointerWasShown);
+    // Queues what the pad caused and redraws when its pointer moved, came or went.
+    void deliverPadInput(const std::vector<WindowMessage>& fromPad, bool pointerWasShown);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
