@@ -37,6 +37,11 @@ class InputScript {
 
     // Removes the next message due at `nowMs` (its time is not later); false when none is due.
     bool takeDue(int32_t nowMs, WindowMessage& message);
+    // The time of the next message; nothing when none is left.
+    std::optional<int32_t> nextTimeMs() const {
+        if (messages_.empty()) return std::nullopt;
+        return messages_.front().timeMs;
+    }
     bool empty() const { return messages_.empty(); }
     size_t size() const { return messages_.size(); }
 
