@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/sdl/SdlKeys.h"
 
 namespace kestrel::platform {
@@ -33,13 +37,21 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     w->videoStarted_ = true;
 
     int32_t scale = options.scale;
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas with sharp pixels; the canvas keeps the screen's own size.
+    scale = 1;
+#endif
     if (scale <= 0) {
         SDL_Rect usable{};
         scale =
             SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
     }
     w->scale_ = scale;
+#ifdef __EMSCRIPTEN__
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+#else
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+#endif
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kScreenWidth * scale, kScreenHeight * scale, flags);
@@ -121,7 +133,14 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(window_);
 }
 
-void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+void SdlWindow::sleepMs(int32_t ms) {
+#ifdef __EMSCRIPTEN__
+    // Gives the page back to the browser meanwhile: it paints and takes input.
+    emscripten_sleep(static_cast<unsigned>(ms));
+#else
+    SDL_Delay(static_cast<Uint32>(ms));
+#endif
+}
 
 void SdlWindow::pumpInput() {
     SDL_Event event;
@@ -153,14 +172,24 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
+#ifdef __EMSCRIPTEN__
+        // In a page, the background is a hidden page (another tab, a locked
+        // phone); focus moves whenever another part of the browser is touched.
+        case SDL_WINDOWEVENT_SHOWN:
+#else
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+#endif
             if (!focused_) {
                 focused_ = true;
                 m.kind = MessageKind::SetFocus;
                 queueInput(m);
             }
             break;
+#ifdef __EMSCRIPTEN__
+        case SDL_WINDOWEVENT_HIDDEN:
+#else
         case SDL_WINDOWEVENT_FOCUS_LOST:
+#endif
             if (focused_) {
                 focused_ = false;
                 m.kind = MessageKind::KillFocus;
