@@ -185,14 +185,19 @@ async function main() {
   await waitFor('a sound reaches Web Audio', () => devtools.evaluate('window.audioPeak > 0.01'), 20000);
   check('non-silent samples reach Web Audio', true, `peak ${(await devtools.evaluate('window.audioPeak')).toFixed(3)}`);
 
-  // A hidden page is the background: no frames until it shows again.
-  await devtools.evaluate("Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }); Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' }); document.dispatchEvent(new Event('visibilitychange')); 1");
+  // A hidden page is the background: another tab in front hides it, closing that tab shows it again.
+  const version = await (await fetch(`http://127.0.0.1:${debugPort}/json/version`)).json();
+  const browser = new DevTools(version.webSocketDebuggerUrl);
+  await browser.opened();
+  const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
+  await waitFor('the page hidden behind another tab', () => devtools.evaluate('document.hidden'));
   await sleep(500);
   const hiddenFrom = trace.length;
   await sleep(1500);
   const framesWhileHidden = trace.length - hiddenFrom;
   const contextHidden = await devtools.evaluate('Module.SDL2.audioContext.state');
-  await devtools.evaluate("delete document.hidden; delete document.visibilityState; document.dispatchEvent(new Event('visibilitychange')); 1");
+  await browser.send('Target.closeTarget', { targetId });
+  await waitFor('the page visible again', () => devtools.evaluate('!document.hidden'));
   const shownFrom = trace.length;
   await sleep(1000);
   check('a hidden page shows no frames and plays no sound', framesWhileHidden === 0 && contextHidden === 'suspended',
