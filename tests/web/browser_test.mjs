@@ -19,7 +19,7 @@ function check(name, ok, detail = '') {
 
 // The game's screen (240 x 320) and its places, as the headless tests tap them.
 const kStart = [54, 298], kOk = [183, 217], kHard = [182, 150], kNinePoints = [170, 190];
-const kTitleFrames = [2, 40], kOptionsFrame = 41, kServeFrame = 55, kPaddleChannel = 20;
+const kTitleLoop = [31, 40], kOptionsFrames = [41, 54], kServeFrame = 55, kPaddleChannel = 20;
 
 const chromium = spawn('chromium', ['--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
   '--mute-audio', `--remote-debugging-port=${debugPort}`, `--user-data-dir=${work}/profile`, 'about:blank'],
@@ -73,6 +73,10 @@ function traceListener(m) {
   if (m.method !== 'Runtime.consoleAPICalled') return;
   const text = m.params.args[0] && m.params.args[0].value;
   if (typeof text === 'string' && text.startsWith('{"ms":')) trace.push(JSON.parse(text));
+  else if (m.params.type === 'error' || m.params.type === 'warning') console.log(`page ${m.params.type}: ${text}`);
+}
+function exceptionListener(m) {
+  if (m.method === 'Runtime.exceptionThrown') console.log(`page exception: ${JSON.stringify(m.params.exceptionDetails).slice(0, 500)}`);
 }
 const last = () => trace[trace.length - 1];
 const sprite = (entry, channel) => entry.sprites.find((s) => s[0] === channel);
@@ -84,7 +88,7 @@ async function waitFor(what, test, ms = 15000) {
     if (await test()) return true;
     await sleep(50);
   }
-  check(what, false, `not within ${ms} ms`);
+  check(what, false, `not within ${ms} ms; ${trace.length} frames seen, the last ${JSON.stringify(last() && { ms: last().ms, frame: last().frame })}`);
   throw new Error(`gave up waiting: ${what}`);
 }
 
@@ -107,13 +111,14 @@ const onFrame = (frame) => () => last() && last().frame === frame;
 async function loadAndReachTitle() {
   trace.length = 0;
   await devtools.send('Page.navigate', { url: `${siteUrl}?trace` });
-  await waitFor('the title', () => { const e = last(); return e && e.frame >= kTitleFrames[0] && e.frame <= kTitleFrames[1]; });
+  // START answers once the title's animation has reached its loop.
+  await waitFor('the title', () => { const e = last(); return e && e.frame >= kTitleLoop[0] && e.frame <= kTitleLoop[1]; });
 }
 
 async function main() {
   devtools = new DevTools(await pageSocket());
   await devtools.opened();
-  devtools.listeners.push(traceListener);
+  devtools.listeners.push(traceListener, exceptionListener);
   await devtools.send('Page.enable');
   await devtools.send('Runtime.enable');
   // A phone: 360 x 640 CSS pixels at twice the density, with touch.
@@ -147,8 +152,9 @@ async function main() {
 
   // START: the options screen, pixel for pixel the native one.
   await tap(kStart);
-  await waitFor('the options screen after START', onFrame(kOptionsFrame));
-  await sleep(500);
+  // The options screen comes in over frames 41 to 54, then rests on 54.
+  await waitFor('the options screen after START', onFrame(kOptionsFrames[1]));
+  await sleep(300);
   const audioState = await devtools.evaluate('Module.SDL2.audioContext.state');
   check('the audio context runs after the first tap', audioState === 'running', `${stateBefore} before, ${audioState} after`);
   const png = await devtools.evaluate(`(() => {
@@ -205,8 +211,10 @@ async function main() {
   check('visible again, the game goes on', trace.length - shownFrom > 5, `${trace.length - shownFrom} frames in 1 s`);
 
   // Ctrl+Q is the quit button: the settings are saved and the page offers to play again.
-  for (const type of ['rawKeyDown', 'keyUp'])
-    await devtools.send('Input.dispatchKeyEvent', { type, modifiers: 2, key: 'q', code: 'KeyQ', windowsVirtualKeyCode: 81 });
+  const control = { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17, modifiers: 2 };
+  const q = { key: 'q', code: 'KeyQ', windowsVirtualKeyCode: 81, modifiers: 2 };
+  for (const [type, key] of [['rawKeyDown', control], ['rawKeyDown', q], ['keyUp', q], ['keyUp', control]])
+    await devtools.send('Input.dispatchKeyEvent', { type, ...key });
   await waitFor('"Play again" after the quit key', () => devtools.evaluate('window.kestrelEnded === true && window.kestrelSaved > 0 && !document.getElementById("ended").classList.contains("hidden")'));
   check('quit shows "Play again"', true);
 
@@ -214,7 +222,7 @@ async function main() {
   await loadAndReachTitle();
   const saved = await devtools.evaluate("new TextDecoder().decode(FS.readFile('/save/torvikset.txt'))");
   await tap(kStart);
-  await waitFor('the options screen after the reload', onFrame(kOptionsFrame));
+  await waitFor('the options screen after the reload', onFrame(kOptionsFrames[1]));
   await sleep(300);
   const kept = last().vars;
   check('a reload keeps the options it chose', kept.level === 3 && kept.winpoints === 9, `torvikset.txt "${saved}", ${JSON.stringify(kept)}`);

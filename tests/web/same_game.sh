@@ -3,7 +3,7 @@
 # and identical screenshots natively and under node, and the same settings file.
 #   tests/web/same_game.sh NATIVE_KESTREL NODE_KESTREL_JS WORK_DIR
 set -euo pipefail
-native=$1 node_build=$2 work=$3
+native=$(realpath "$1") node_build=$(realpath "$2") work=$3
 rm -rf "$work" && mkdir -p "$work"
 
 run() { # name command...
