@@ -191,13 +191,33 @@ async function main() {
   await waitFor('a sound reaches Web Audio', () => devtools.evaluate('window.audioPeak > 0.01'), 20000);
   check('non-silent samples reach Web Audio', true, `peak ${(await devtools.evaluate('window.audioPeak')).toFixed(3)}`);
 
+  // A missed ball: the handler that holds the playhead shows the explosion's eight pictures
+  // (members 43 to 50 on channel 15), each one presented while it waits.
+  const explosionChannel = 15, firstPicture = 43, lastPicture = 50;
+  const rallyFrom = trace.length;
+  await waitFor('the explosion after a miss', () => trace.slice(rallyFrom).some((e) => {
+    const s = sprite(e, explosionChannel);
+    return s && s[1] === lastPicture;
+  }), 40000);
+  const shown = [];
+  for (const e of trace.slice(rallyFrom)) {
+    const s = sprite(e, explosionChannel);
+    if (s && s[1] >= firstPicture && s[1] <= lastPicture && !shown.some((p) => p.member === s[1]))
+      shown.push({ member: s[1], ms: e.ms });
+  }
+  const inOrder = shown.length === 8 && shown.every((p, i) => p.member === firstPicture + i);
+  const gaps = shown.slice(1).map((p, i) => p.ms - shown[i].ms);
+  check("the explosion's eight pictures are presented in order, a sixth of a second apart",
+    inOrder && gaps.every((g) => g >= 100 && g <= 400), `gaps ${gaps.join(', ')} ms`);
+
   // A hidden page is the background: another tab in front hides it, closing that tab shows it again.
   const version = await (await fetch(`http://127.0.0.1:${debugPort}/json/version`)).json();
   const browser = new DevTools(version.webSocketDebuggerUrl);
   await browser.opened();
   const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
   await waitFor('the page hidden behind another tab', () => devtools.evaluate('document.hidden'));
-  await sleep(500);
+  // A handler that holds the playhead (an explosion) finishes first, as on the desktop.
+  await sleep(2000);
   const hiddenFrom = trace.length;
   await sleep(1500);
   const framesWhileHidden = trace.length - hiddenFrom;
