@@ -1,7 +1,8 @@
 #include "app/GameMovieView.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/SpriteObject.h"
 #include "values/String.h"
@@ -33,6 +34,39 @@ void appendJsonString(std::string& out, std::string_view bytes) {
     out += '"';
 }
 
+// The shortest decimal text that reads back as `value` (finite), written as
+// std::to_chars writes it: fixed or scientific, whichever is shorter, fixed on
+// a tie; whole numbers with all their exact digits. Written out because not every C++ library (the browser build's
+// among them) has the floating-point to_chars.
+std::string shortestText(double value) {
+    char scientific[40];
+    for (int precision = 0; precision <= 17; ++precision) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", precision, value);
+        if (std::strtod(scientific, nullptr) == value) break;
+    }
+    // scientific: [-]d[.ddd]e<sign><two or more digits>
+    const std::string text(scientific);
+    const size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const int count = static_cast<int>(digits.size());
+    std::string fixed = negative ? "-" : "";
+    if (exponent >= count - 1) {
+        // A whole number is written with all its exact digits, as %.0f writes it.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", value);
+        fixed = whole;
+    } else if (exponent >= 0) {
+        fixed += digits.substr(0, static_cast<size_t>(exponent + 1)) + '.' + digits.substr(static_cast<size_t>(exponent + 1));
+    } else {
+        fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    return fixed.size() <= text.size() ? fixed : text;
+}
+
 // A value as JSON: numbers as numbers, void as null, anything else as its
 // string form.
 void appendJsonValue(std::string& out, const values::Datum& value) {
@@ -43,17 +77,13 @@ void appendJsonValue(std::string& out, const values::Datum& value) {
     case sym::kInteger:
         out += std::to_string(value.toInteger());
         return;
-    case sym::kFloat: {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value.toFloat()).ptr;
-        const std::string_view text(digits, static_cast<size_t>(end - digits));
-        if (text.find_first_of("ni") != std::string_view::npos) { // nan, inf
-            out += "null";
+    case sym::kFloat:
+        if (std::isfinite(value.toFloat())) {
+            out += shortestText(value.toFloat());
         } else {
-            out += text;
+            out += "null";
         }
         return;
-    }
     case sym::kString:
         appendJsonString(out, static_cast<const values::String*>(value.object())->view());
         return;

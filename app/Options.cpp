@@ -1,7 +1,10 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/DesktopKeys.h"
 
@@ -16,9 +19,16 @@ bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& val
 
 // A number of seconds: digits with an optional fraction, more than 0.
 bool parseSeconds(std::string_view text, int64_t& ms) {
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)) return false;
+    // Checked here and read with strtod: not every C++ library has the
+    // floating-point from_chars.
+    const size_t dot = text.find('.');
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) return false;
+    const double seconds = std::strtod(std::string(text).c_str(), nullptr);
     if (seconds <= 0 || seconds > 1.0e6) return false;
     ms = std::llround(seconds * 1000.0);
     return ms > 0;

@@ -30,6 +30,10 @@
 #include "values/Datum.h"
 #include "values/OutOfMemory.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
+
 namespace kestrel::app {
 
 namespace {
@@ -129,6 +133,8 @@ bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore) {
     // tempo 1000 and above.
     return movie.tempo >= 1000 || lastFrameTimeBefore != movie.tickTime;
 }
+
+const platform::FrameBuffer* currentScreen() { return messageWindow != nullptr ? &messageWindow->screen() : nullptr; }
 
 std::string programTitle() {
     std::error_code error;
@@ -249,6 +255,9 @@ int runShell(const Options& options, const MovieFactory& factory) {
             if (options.debug)
                 std::fprintf(stderr, "kestrel: first frame presented %.3f ms after start\n",
                              static_cast<double>(realMs.count()) / 1000.0);
+#ifdef __EMSCRIPTEN__
+            platform::web::firstFrameShown();
+#endif
         }
     });
     movie.open();

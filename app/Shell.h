@@ -18,6 +18,7 @@
 
 #include "app/MovieView.h"
 #include "app/Options.h"
+#include "platform/Window.h"
 
 namespace kestrel::app {
 
@@ -31,6 +32,9 @@ int runShell(const Options& options, const MovieFactory& factory);
 // fields: a step sets lastFrameTime to the tick's time. `lastFrameTimeBefore`
 // is lastFrameTime as it was before the tick.
 bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore);
+
+// The screen of the running shell's window; null when no run is going on.
+const platform::FrameBuffer* currentScreen();
 
 // The window title: the program file's name without folder and extension.
 std::string programTitle();

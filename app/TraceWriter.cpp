@@ -40,7 +40,9 @@ std::string TraceWriter::line(int64_t ms, int32_t frame, const std::string& vari
 void TraceWriter::write(int64_t ms, int32_t frame, const std::string& variables,
                         const std::vector<TraceSprite>& sprites) {
     if (!out_.is_open()) return;
-    out_ << line(ms, frame, variables, sprites) << '\n';
+    // A line at a time, so that a trace read while it is written (the page's
+    // console) has whole lines.
+    out_ << line(ms, frame, variables, sprites) << '\n' << std::flush;
 }
 
 bool TraceWriter::close() {

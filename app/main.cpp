@@ -15,6 +15,10 @@
 #include "platform/MediaOverride.h"
 #include "platform/Paths.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
+
 int main(int argc, char** argv) {
     using namespace kestrel;
     std::vector<std::string_view> args;
@@ -35,7 +39,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!options->dataDir.empty()) platform::setDataFolder(options->dataDir);
+    if (!options->dataDir.empty()) {
+        platform::setDataFolder(options->dataDir);
+    } else {
+#ifdef __EMSCRIPTEN__
+        platform::web::useSavedDataFolder();
+#endif
+    }
     platform::setAlertEcho(options->debug);
     if (options->media.empty()) {
         platform::setEmbeddedMedia(media::embeddedMedia());
@@ -43,5 +53,9 @@ int main(int argc, char** argv) {
         // As if the program carried no container: the file is read instead.
         platform::setMediaFileOverride(options->media);
     }
-    return app::runShell(*options, app::makeMovie);
+    const int exitCode = app::runShell(*options, app::makeMovie);
+#ifdef __EMSCRIPTEN__
+    platform::web::runEnded(exitCode);
+#endif
+    return exitCode;
 }

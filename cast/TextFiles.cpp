@@ -61,9 +61,12 @@ void writeTextFile(const values::Datum& name, const values::Datum& text) {
     if (fileName == nullptr || content == nullptr) return;
     const auto path = textFilePath(fileName->view());
     if (!path) return;
-    File file(std::fopen(path->c_str(), "wb"));
-    if (!file) return;
-    std::fwrite(content->c_str(), 1, static_cast<size_t>(content->length()), file.get());
+    {
+        File file(std::fopen(path->c_str(), "wb"));
+        if (!file) return;
+        std::fwrite(content->c_str(), 1, static_cast<size_t>(content->length()), file.get());
+    }
+    platform::dataFolderWritten();
 }
 
 } // namespace kestrel::cast

@@ -37,7 +37,7 @@ const Palette& PaletteSet::paletteById(int32_t id) const {
 const Palette& PaletteSet::findOrAddPalette(std::span<const uint32_t> colours) {
     const auto kept = colours.first(std::min<size_t>(colours.size(), Palette::kMaxEntries));
     for (const auto& p : palettes_)
-        if (std::ranges::equal(p->colours(), kept)) return *p;
+        if (std::equal(p->colours().begin(), p->colours().end(), kept.begin(), kept.end())) return *p;
     palettes_.push_back(std::make_unique<Palette>(kept));
     return *palettes_.back();
 }

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace kestrel::platform {
 namespace {
 
 std::filesystem::path dataFolderOverride;
+std::function<void()> writtenHandler;
 
 std::filesystem::path defaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
@@ -43,5 +45,11 @@ std::filesystem::path dataFolder() {
 }
 
 void setDataFolder(const std::filesystem::path& folder) { dataFolderOverride = folder; }
+
+void setDataFolderWrittenHandler(std::function<void()> handler) { writtenHandler = std::move(handler); }
+
+void dataFolderWritten() {
+    if (writtenHandler) writtenHandler();
+}
 
 } // namespace kestrel::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program reads its files and writes its own.
 #include <filesystem>
+#include <functional>
 
 namespace kestrel::platform {
 
@@ -14,5 +15,10 @@ std::filesystem::path dataFolder();
 
 // Overrides the data folder (the shell's --data-dir); an empty path restores the default.
 void setDataFolder(const std::filesystem::path& folder);
+
+// Called after a file in the data folder has been written and closed; a page
+// copies the folder to the browser's storage then. Null: nothing is called.
+void setDataFolderWrittenHandler(std::function<void()> handler);
+void dataFolderWritten();
 
 } // namespace kestrel::platform

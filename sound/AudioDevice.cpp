@@ -9,6 +9,12 @@ namespace kestrel::sound {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kMixingThread = false;
+#else
+constexpr bool kMixingThread = true;
+#endif
+
 // The mixer must refill a buffer before the other one has played (about
 // 70 ms), whatever else the machine does: a real-time class at its lowest
 // priority where the system grants it. A refusal leaves the normal priority.
@@ -50,15 +56,18 @@ bool AudioDevice::openOutput(uint32_t requestedRate, bool stereo) {
         buffer.header.done.store(false, std::memory_order_release);
     }
     stop_.store(false);
-    if (platform::injectedFailure(platform::FaultSite::ThreadCreation) ||
-        pthread_create(&thread_, nullptr, &AudioDevice::mixingThreadEntry, this) != 0)
-        return false;
-    threadRunning_ = true;
-    raisePriority(thread_);
+    nextBuffer_ = 1;
+    if (kMixingThread) {
+        if (platform::injectedFailure(platform::FaultSite::ThreadCreation) ||
+            pthread_create(&thread_, nullptr, &AudioDevice::mixingThreadEntry, this) != 0)
+            return false;
+        threadRunning_ = true;
+        raisePriority(thread_);
+    }
 
     const uint32_t devices = output_->deviceCount();
     for (uint32_t device = 0; device < devices && !deviceOpen_; ++device) {
-        deviceOpen_ = output_->open(device, outputFormat_, [this] { wake_.set(); });
+        deviceOpen_ = output_->open(device, outputFormat_, [this] { wake(); });
     }
     if (!deviceOpen_) {
         wake_.set();
@@ -90,7 +99,7 @@ void AudioDevice::playSound(DecodedSound* sound, int32_t channel, bool loop) {
         std::lock_guard<std::mutex> guard(lock_);
         mixer_.playSound(sound, channel, loop);
     }
-    wake_.set();
+    wake();
 }
 
 void AudioDevice::stopChannel(int32_t channel) {
@@ -112,26 +121,36 @@ void* AudioDevice::mixingThreadEntry(void* device) {
     return nullptr;
 }
 
+void AudioDevice::wake() {
+    if (threadRunning_) {
+        wake_.set();
+    } else if (!kMixingThread && deviceOpen_ && !stop_.load()) {
+        fillFreeBuffers();
+    }
+}
+
 void AudioDevice::runMixingThread() {
-    // The buffer that was not written last; the second one at the first pass.
-    uint32_t next = 1;
     wake_.wait();
     while (!stop_.load()) {
         // Each wake-up refills every free buffer, so several signals before
         // the wait count as one without losing anything.
-        while (buffers_[next].header.done.load(std::memory_order_acquire)) {
-            OutputBuffer& buffer = buffers_[next];
-            bool mixed = false;
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                mixed = mixer_.mix(buffer.data, Mixer::kBufferFrames, outputFormat_.channels);
-            }
-            if (!mixed) break; // nothing plays: the output runs dry until the next sound
-            buffer.header.done.store(false, std::memory_order_release);
-            output_->write(buffer.header);
-            next ^= 1;
-        }
+        fillFreeBuffers();
         wake_.wait();
+    }
+}
+
+void AudioDevice::fillFreeBuffers() {
+    while (buffers_[nextBuffer_].header.done.load(std::memory_order_acquire)) {
+        OutputBuffer& buffer = buffers_[nextBuffer_];
+        bool mixed = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            mixed = mixer_.mix(buffer.data, Mixer::kBufferFrames, outputFormat_.channels);
+        }
+        if (!mixed) break; // nothing plays: the output runs dry until the next sound
+        buffer.header.done.store(false, std::memory_order_release);
+        output_->write(buffer.header);
+        nextBuffer_ ^= 1;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The audio device: a wave output, the eight-channel mixer and the mixing
 // thread that refills the two output buffers whenever the output has played
-// one. The main thread starts and stops sounds; the mixing thread mixes and
+// one. In the browser there are no threads: the same refill runs at once,
+// inside the output's callback and when a sound starts. The main thread starts and stops sounds; the mixing thread mixes and
 // releases sounds that end. The lock guards the mixer and is held while one
 // buffer is mixed or a channel is started or stopped, never while writing to
 // the output or waiting.
@@ -70,6 +71,10 @@ class AudioDevice {
     };
 
     void runMixingThread();
+    // Mixes into every buffer the output has played, in turn, while something plays.
+    void fillFreeBuffers();
+    // Has the free buffers filled: by the mixing thread, or at once without one.
+    void wake();
     static void* mixingThreadEntry(void* device);
 
     std::unique_ptr<platform::WaveOutput> output_;
@@ -82,6 +87,7 @@ class AudioDevice {
     std::mutex lock_;
     Mixer mixer_;
     OutputBuffer buffers_[2];
+    uint32_t nextBuffer_ = 1; // the buffer that was not written last
     std::atomic<bool> stop_{false};
 };
 

@@ -123,7 +123,8 @@ SoundHandle decodeOggVorbis(std::span<const uint8_t> bytes, const platform::Wave
     if (!file.open(stream)) return {};
 
     const vorbis_info* info = ov_info(file.get(), -1);
-    if (info == nullptr || info->channels < 1 || info->channels > 0xFFFF || info->rate < 1 || info->rate > UINT32_MAX)
+    if (info == nullptr || info->channels < 1 || info->channels > 0xFFFF || info->rate < 1 ||
+        static_cast<uint64_t>(info->rate) > UINT32_MAX)
         return {};
     const auto channels = static_cast<uint16_t>(info->channels);
     const auto rate = static_cast<uint32_t>(info->rate);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/sdl/SdlKeys.h"
 
 namespace kestrel::platform {
@@ -45,16 +49,25 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     w->gamepad_ = std::make_unique<SdlGamepad>();
 
     int32_t scale = options.scale;
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas with sharp pixels; the canvas keeps the screen's own size.
+    scale = 1;
+#endif
     if (scale <= 0) {
         SDL_Rect usable{};
         scale =
             SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
     }
     w->scale_ = scale;
+#ifdef __EMSCRIPTEN__
+    const bool remembered = false; // the page decides the canvas's size on screen
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+#else
     const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+#endif
     w->windowedWidth_ = remembered ? options.width : kScreenWidth * scale;
     w->windowedHeight_ = remembered ? options.height : kScreenHeight * scale;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   w->windowedWidth_, w->windowedHeight_, flags);
@@ -155,15 +168,28 @@ WindowPlacement SdlWindow::placement() const {
     return p;
 }
 
-void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+void SdlWindow::sleepMs(int32_t ms) {
+#ifdef __EMSCRIPTEN__
+    // Gives the page back to the browser meanwhile: it paints and takes input.
+    emscripten_sleep(static_cast<unsigned>(ms));
+#else
+    SDL_Delay(static_cast<Uint32>(ms));
+#endif
+}
 
 void SdlWindow::waitMessage(int32_t timeoutMs) {
     if (messageWaiting()) return;
     // While the pad's pointer moves it is moved on at a steady pace.
     if (gamepad_->pointer().moving()) timeoutMs = std::min(timeoutMs, kPadPointerStepMs);
+#ifdef __EMSCRIPTEN__
+    // The page's input arrives while the browser has the thread; it is
+    // handled at the end of the sleep, by the next deadline at the latest.
+    emscripten_sleep(static_cast<unsigned>(timeoutMs));
+#else
     // The thread sleeps in the window system's wait, which pumps the events
     // that came meanwhile into SDL's queue and leaves them there for pumpInput.
     SDL_WaitEventTimeout(nullptr, timeoutMs);
+#endif
     pumped_ = true;
 }
 
@@ -214,14 +240,24 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
+#ifdef __EMSCRIPTEN__
+        // In a page, the background is a hidden page (another tab, a locked
+        // phone); focus moves whenever another part of the browser is touched.
+        case SDL_WINDOWEVENT_SHOWN:
+#else
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+#endif
             if (!focused_) {
                 focused_ = true;
                 m.kind = MessageKind::SetFocus;
                 queueInput(m);
             }
             break;
+#ifdef __EMSCRIPTEN__
+        case SDL_WINDOWEVENT_HIDDEN:
+#else
         case SDL_WINDOWEVENT_FOCUS_LOST:
+#endif
             if (focused_) {
                 focused_ = false;
                 m.kind = MessageKind::KillFocus;
