@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -33,8 +35,14 @@ bool toInt(std::string_view text, int32_t& value) {
 }
 
 bool toFloat(std::string_view text, float& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+    // strtof, as not every C++ library has the floating-point from_chars; the
+    // program keeps the "C" locale, so the point is '.'.
+    if (text.empty()) return false;
+    const std::string digits(text);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(digits.c_str(), &end);
+    return end == digits.c_str() + digits.size() && errno == 0 && std::isfinite(value);
 }
 
 WindowMessage keyMessage(MessageKind kind, uint32_t key, bool extended) {
