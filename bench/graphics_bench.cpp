@@ -1,13 +1,14 @@
 // The pixel copier against pixman and SDL: each operation onto the 16-bit stage
-// is drawn with copyPixels ("CopyPixels/<operation>/ours"), with its nearest
+// is drawn with copyPixels ("CopyPixels/<operation>/ours"; a member's picture
+// with the prepared form its member keeps between draws), with its nearest
 // pixman equivalent (nearest filtering, pixman_image_composite32;
 // "CopyPixels/<operation>/pixman") and, where SDL's surface blitters have the
 // operation, with SDL_BlitSurface or SDL_BlitScaled on a source prepared as an
 // SDL program prepares it: converted to the stage's format once, colour-keyed
-// with RLE where a key applies ("CopyPixels/<operation>/sdl"), in the same run. The stage present against
-// its limit, a memcpy of the presented rows ("PresentStage/<case>/ours" and
-// "PresentStage/<case>/memcpy"). scripts/bench pairs the names and reports the
-// ratios.
+// with RLE where a key applies ("CopyPixels/<operation>/sdl"), in the same run.
+// The stage present against its limit, a memcpy of the presented rows
+// ("PresentStage/<case>/ours" and "PresentStage/<case>/memcpy"). scripts/bench
+// pairs the names and reports the ratios.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -124,6 +125,8 @@ struct Scene {
     pixman_image_t* solidMask = nullptr;
     uint8_t keyIndex = 0;
     uint32_t keyColour = 0;
+    // The 8-bit picture's prepared form, kept between draws as its member keeps it.
+    PreparedPicture indexedPrepared;
     // The same pictures for SDL; the 8-bit one converted to 5-6-5 and keyed (RLE).
     SdlSurface sdlStage, sdlAlphaSprite, sdlSprite565, sdlFull565, sdlBig565, sdlKeyed565;
 
@@ -247,6 +250,7 @@ std::vector<Operation> operations() {
                        CopyParams p = rectParams(240, 239, 0, 40, 240, 239);
                        p.ink = 36;
                        p.bgColor = s.keyColour;
+                       p.prepared = &s.indexedPrepared;
                        copyPixels(*s.stage.ours, s.indexed.ours.get(), p);
                    },
                    [&s] {
@@ -284,7 +288,8 @@ std::vector<Operation> operations() {
                    },
                    "SDL_BlitScaled of RGB565 with SDL_BLENDMODE_ADD onto RGB565",
                    [&s] { sdlBlit(s.sdlBig565.surface, s.sdlStage.surface, 30, 60, 170, 170); }});
-    ops.push_back({"66x52 rotated 30 (quad)", "OVER r5g6b5 rotated (nearest, no repeat) onto r5g6b5",
+    ops.push_back({"66x52 rotated 30 (quad)",
+                   "OVER r5g6b5 rotated (nearest, no repeat) onto r5g6b5",
                    [&s] {
                        CopyParams p;
                        p.srcRect = {0, 0, 66, 52};

@@ -111,6 +111,8 @@ void BitmapSprite::draw(graphics::Image& stage) {
     params.blend = blendLevel;
     params.foreColor = static_cast<uint32_t>(color) & 0xFFFFFFu;
     params.bgColor = static_cast<uint32_t>(bgColor) & 0xFFFFFFu;
+    // A locked picture may have changed without its member being told.
+    if (!picture->locked()) params.prepared = bitmapMember_->prepared();
     if (!((ink == kInkCopy || ink == kInkBackgroundTransparent) && blendLevel == 255)) {
         if (ink == kInkMask || ink == kInkThresholdMask) {
             // The mask is the picture of the member that follows in the cast.

@@ -129,12 +129,13 @@ inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uin
         out[i] = in[i] != key ? table[in[i]] : out[i];
 }
 
+} // namespace
+
 uint32_t nearestToColour(const Palette& palette, uint32_t colour) {
     return palette.nearestIndex(static_cast<int32_t>((colour >> 16) & 0xFF), static_cast<int32_t>((colour >> 8) & 0xFF),
                                 static_cast<int32_t>(colour & 0xFF));
 }
 
-// n source pixels from column sx of `row`, in the destination's 16-bit layout.
 void convertRun(const Image& src, const uint8_t* row, int32_t sx, int32_t n, bool to565, uint16_t* out) {
     switch (src.format()) {
     case kFormat1:
@@ -197,6 +198,8 @@ void convertRun(const Image& src, const uint8_t* row, int32_t sx, int32_t n, boo
     }
     }
 }
+
+namespace {
 
 // Stores conv[i] where the 1-bit mask is clear (eight pixels per mask byte
 // where they line up) and, with `keyed`, where keyed(i) is false.

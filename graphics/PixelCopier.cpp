@@ -187,6 +187,7 @@ CopyRoute copyPixelsRoute(Image& destination, const Image* source, const CopyPar
         plan.dstArea.bottom - plan.dstArea.top == plan.sampleArea.bottom - plan.sampleArea.top) {
         if (drawRawCopy(plan)) return CopyRoute::RawCopy;
         if (drawPalette8(plan)) return CopyRoute::Palette8;
+        if (params.prepared != nullptr && params.prepared->draw(plan)) return CopyRoute::Prepared;
         if (drawDirect16(plan)) return CopyRoute::Direct16;
     }
     if (paths == CopyPaths::Fastest && drawAlphaOver16(plan)) return CopyRoute::AlphaOver16;

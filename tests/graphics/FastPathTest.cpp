@@ -200,6 +200,76 @@ TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
     }
 }
 
+TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
+    // One prepared form per source format, kept across draws as a member keeps
+    // it: between draws the picture is redrawn by its owner (which clears the
+    // form), replaced by another picture, or drawn onto the other 16-bit layout
+    // or with another key colour, so a stale form shows as a difference.
+    std::mt19937 random(20261216);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const int32_t srcFormat : {1, 4, 8, 16, -16, 24, 32}) {
+        PreparedPicture prepared;
+        std::unique_ptr<Image> src;
+        int preparedDraws = 0;
+        for (int round = 0; round < 120; ++round) {
+            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, round % 4 == 0 ? 0 : 36, 0,
+                             false,     CopyRoute::Prepared};
+            const int32_t change = between(0, 3);
+            if (src == nullptr || change == 0) {
+                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, 0,
+                                         round % 2 == 0 ? kPaletteId : kPaletteWeb216);
+                fillSource(*src, c, random);
+            } else if (change == 1) {
+                fillSource(*src, c, random);
+                prepared.clear();
+            }
+            const int32_t sw = src->width(), sh = src->height();
+            auto dst = testing::makeImage(between(1, 40), between(1, 30), c.dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            const int32_t w = between(1, sw + 6), h = between(1, sh + 6);
+            p.srcRect = {between(-3, sw - 1), between(-3, sh - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + w;
+            p.srcRect.bottom = p.srcRect.top + h;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + w;
+            p.dstRect.bottom = p.dstRect.top + h;
+            p.ink = c.ink;
+            p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;
+            if (c.ink == 0) p.bgColor = 0xFFFFFF;
+            p.prepared = &prepared;
+
+            // Against the draw from the picture itself (the fast paths above,
+            // which the general path checks), and against the general path
+            // where the palette's colours are all different.
+            auto unprepared = testing::cloneImage(*dst);
+            auto general = testing::cloneImage(*dst);
+            CopyParams withoutForm = p;
+            withoutForm.prepared = nullptr;
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            copyPixelsRoute(*unprepared, src.get(), withoutForm, CopyPaths::Fastest);
+            copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) continue;
+            if (c.ink == 0 && srcFormat == c.dstFormat) {
+                EXPECT_EQ(fast, CopyRoute::RawCopy);
+            } else {
+                ASSERT_EQ(fast, CopyRoute::Prepared) << describe(c) << ", round " << round;
+                ++preparedDraws;
+            }
+            const auto same = [&c](uint32_t a, uint32_t b) { return sameOn(c.dstFormat, a, b); };
+            ASSERT_EQ(testing::firstDifference(*dst, *unprepared, same), "")
+                << describe(c) << ", round " << round << ", change " << change << ": prepared vs unprepared";
+            if (src->paletteId() == kPaletteId) {
+                ASSERT_EQ(testing::firstDifference(*dst, *general, same), "")
+                    << describe(c) << ", round " << round << ", change " << change << ": prepared vs general";
+            }
+        }
+        EXPECT_GE(preparedDraws, 40) << srcFormat;
+    }
+}
+
 TEST(FastPaths, TheNamedComparisonsOfInk36DifferFromTheGeneralPath) {
     // Onto 5-6-5 the fast path compares 16-bit forms: a source colour that only
     // differs from bgColor in bits the destination drops is skipped there, and
