@@ -25,6 +25,10 @@ bool drawDirect16(const CopyPlan& plan);
 // any blend and any scaling; a mask only narrows the area.
 bool drawAlphaOver16(const CopyPlan& plan);
 
+// A 16-bit source onto a destination of the same layout at ink 32 (a blend
+// below 255), without a mask.
+bool drawBlend16(const CopyPlan& plan);
+
 // The index of `palette` nearest to colour 0x00RRGGBB.
 uint32_t nearestToColour(const Palette& palette, uint32_t colour);
 

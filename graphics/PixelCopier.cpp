@@ -189,6 +189,7 @@ CopyRoute copyPixelsRoute(Image& destination, const Image* source, const CopyPar
         if (drawPalette8(plan)) return CopyRoute::Palette8;
         if (params.prepared != nullptr && params.prepared->draw(plan)) return CopyRoute::Prepared;
         if (drawDirect16(plan)) return CopyRoute::Direct16;
+        if (drawBlend16(plan)) return CopyRoute::Blend16;
     }
     if (paths == CopyPaths::Fastest && drawAlphaOver16(plan)) return CopyRoute::AlphaOver16;
     drawRectGeneral(plan);

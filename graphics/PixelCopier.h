@@ -48,6 +48,7 @@ enum class CopyRoute {
     Palette8,    // 8-bit source onto an 8-bit destination in the same palette
     Direct16,    // straight conversions onto a 16-bit destination
     Prepared,    // rows or runs of the source's prepared form
+    Blend16,     // a 16-bit source faded onto the same layout
     AlphaOver16, // a 32-bit source with alpha, scaled or blended, onto a 16-bit destination
     General,     // the row pipeline, rectangle path
     Quad,        // the row pipeline, quad path

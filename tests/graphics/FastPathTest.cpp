@@ -3,6 +3,7 @@
 // seed; both must give the same pixels.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -270,6 +271,42 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
     }
 }
 
+TEST(FastPaths, FadedPicturesOfTheSameLayoutMatchTheGeneralPath) {
+    std::mt19937 random(20261217);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const int32_t format : {-16, 16}) {
+        int fastDraws = 0;
+        for (int round = 0; round < 100; ++round) {
+            auto src = testing::makeImage(between(1, 40), between(1, 30), format);
+            testing::fillRandom(*src, random);
+            auto dst = testing::makeImage(between(1, 40), between(1, 30), format);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            const int32_t w = between(1, src->width() + 6), h = between(1, src->height() + 6);
+            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + w;
+            p.srcRect.bottom = p.srcRect.top + h;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + w;
+            p.dstRect.bottom = p.dstRect.top + h;
+            // Every level now and then, the extremes included.
+            p.blend = round < 4 ? std::array{1, 2, 253, 254}[static_cast<size_t>(round)] : between(1, 254);
+            auto general = testing::cloneImage(*dst);
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) continue;
+            ASSERT_EQ(fast, CopyRoute::Blend16) << format;
+            ++fastDraws;
+            const std::string difference = testing::firstDifference(
+                *dst, *general, [format](uint32_t a, uint32_t b) { return sameOn(format, a, b); });
+            ASSERT_EQ(difference, "") << "onto " << format << ", round " << round << ", blend " << p.blend;
+        }
+        EXPECT_GE(fastDraws, 40) << format;
+    }
+}
+
 TEST(FastPaths, TheNamedComparisonsOfInk36DifferFromTheGeneralPath) {
     // Onto 5-6-5 the fast path compares 16-bit forms: a source colour that only
     // differs from bgColor in bits the destination drops is skipped there, and
@@ -314,7 +351,8 @@ TEST(FastPaths, DrawsTheyDoNotServeGoTheGeneralWay) {
     };
     const Case cases[] = {
         {"scaled", -16, -16, 0, 255, 0, 0xFFFFFF, 0, true},
-        {"blend", -16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
+        {"blend onto another layout", 16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
+        {"blend through a mask", -16, -16, 0, 128, 0, 0xFFFFFF, 1, false},
         {"colourised", -16, -16, 0, 255, 0xFF0000, 0xFFFFFF, 0, false},
         {"other ink", -16, -16, 7, 255, 0, 0xFFFFFF, 0, false},
         {"8-bit mask, other pair", 24, -16, 9, 255, 0, 0xFFFFFF, 8, false},
