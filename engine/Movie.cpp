@@ -8,6 +8,7 @@
 #include "cast/ScriptMember.h"
 #include "engine/EventBits.h"
 #include "engine/MovieCastHost.h"
+#include "engine/RandomNumbers.h"
 #include "engine/ScriptInstance.h"
 #include "engine/SpriteObject.h"
 #include "engine/SpriteRef.h"
@@ -93,7 +94,7 @@ Movie::Movie()
     lastFrameTime = now;
     lastIdleTime = now;
     lastRolloverTime = now;
-    std::srand(static_cast<unsigned>(now));
+    seedRandom(static_cast<uint32_t>(now));
     timerBase = platform::ticksFromMs(clockNow());
 
     values::resetValueSettings();

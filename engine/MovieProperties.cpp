@@ -5,6 +5,7 @@
 #include "cast/BitmapMember.h"
 #include "cast/Member.h"
 #include "engine/Movie.h"
+#include "engine/RandomNumbers.h"
 #include "engine/ScriptInstance.h"
 #include "graphics/ImageValue.h"
 #include "platform/PlatformObject.h"
@@ -145,7 +146,7 @@ bool Movie::setProp(int32_t propId, const Datum& value) {
         setFloatPrecision(value.toInteger());
         break;
     case sym::kRandomSeed:
-        std::srand(static_cast<unsigned>(value.toInteger()));
+        seedRandom(static_cast<uint32_t>(value.toInteger()));
         break;
     case sym::kBgColor:
         if (value.typeCode() == sym::kColor) {

@@ -7,6 +7,7 @@
 #include "cast/MemberTable.h"
 #include "cast/SoundMember.h"
 #include "engine/Movie.h"
+#include "engine/RandomNumbers.h"
 #include "engine/SpriteObject.h"
 #include "engine/SpriteRef.h"
 #include "platform/PlatformObject.h"
@@ -75,7 +76,7 @@ void quit() {
 }
 
 int32_t random(int32_t n) {
-    const int r = std::rand();
+    const int32_t r = nextRandom();
     return n >= 1 ? r % n + 1 : r;
 }
 

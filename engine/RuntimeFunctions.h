@@ -35,7 +35,7 @@ int32_t mouseV();
 // Enters the current frame again.
 void updateStage();
 void quit();
-// n >= 1: 1..n; n <= 0: the C library's rand() as it is.
+// n >= 1: 1..n; n <= 0: the generator's next number as it is (0..32767).
 int32_t random(int32_t n);
 // An integer or float's absolute value; void for anything else.
 Datum abs(const Datum& value);

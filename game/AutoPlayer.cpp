@@ -58,7 +58,12 @@ AutoPlayer::Screen AutoPlayer::screenOf(int32_t frame) {
 }
 
 double AutoPlayer::uniform(double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random_);
+    // 53 bits from two of the generator's words, mapped by hand: the standard
+    // library's distributions differ between libraries, the generator does not.
+    const uint64_t upper = random_() >> 5;
+    const uint64_t lower = random_() >> 6;
+    const double unit = static_cast<double>((upper << 26) | lower) * 0x1.0p-53;
+    return low + (high - low) * unit;
 }
 
 void AutoPlayer::queue(platform::MessageKind kind, int32_t x, int32_t y, int64_t at) {
@@ -159,7 +164,7 @@ void AutoPlayer::follow(const GameMovie& game, int64_t ms) {
     }
     const double dx = aimX_ - penX_;
     const double dy = aimY_ - penY_;
-    const double distance = std::hypot(dx, dy);
+    const double distance = std::sqrt(dx * dx + dy * dy); // sqrt rounds alike everywhere; hypot does not
     if (distance < 0.5) return;
     const double step = std::min(distance, kHandStep);
     penX_ += dx / distance * step;

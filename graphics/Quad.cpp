@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/Trigonometry.h"
+
 namespace kestrel::graphics {
 
 namespace {
@@ -36,8 +38,7 @@ Quad computeQuad(float regX, float regY, float width, float height, float rotati
     std::array<float, 4> x = {-regX, width - regX, width - regX, -regX};
     std::array<float, 4> y = {-regY, -regY, height - regY, height - regY};
     if (skew != 0.0f) {
-        const float s = std::sin(skew * kRadiansPerDegree);
-        const float c = std::cos(skew * kRadiansPerDegree);
+        const auto [s, c] = sineCosine(skew * kRadiansPerDegree);
         for (std::size_t i = 0; i < 4; ++i) {
             x[i] = x[i] - s * y[i];
             y[i] = c * y[i];
@@ -45,8 +46,7 @@ Quad computeQuad(float regX, float regY, float width, float height, float rotati
     }
     Quad q;
     if (rotation != 0.0f) {
-        const float s = std::sin(rotation * kRadiansPerDegree);
-        const float c = std::cos(rotation * kRadiansPerDegree);
+        const auto [s, c] = sineCosine(rotation * kRadiansPerDegree);
         for (std::size_t i = 0; i < 4; ++i)
             q[i] = single(c * x[i] - s * y[i] + locH, c * y[i] + s * x[i] + locV);
     } else {

@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "cast/BitmapMember.h"
 #include "cast/SoundMember.h"
+#include "engine/RandomNumbers.h"
 #include "engine/RuntimeFunctions.h"
 #include "engine/SoundSprite.h"
 #include "graphics/ImageValue.h"
@@ -116,10 +117,15 @@ TEST_F(MoviePropertiesTest, RandomGivesOneToNAndTheRawValueBelowOne) {
         const int32_t r = engine::random(6);
         EXPECT_TRUE(r >= 1 && r <= 6) << r;
     }
-    movie.setProp(sym::kRandomSeed, Datum(5));
-    const int raw = std::rand();
-    movie.setProp(sym::kRandomSeed, Datum(5));
-    EXPECT_EQ(engine::random(0), raw);
+    // The generator is the classic one: seed 1 gives 41, 18467, 6334, 26500,
+    // 19169 on every system, and random(0) hands the number out as it is.
+    movie.setProp(sym::kRandomSeed, Datum(1));
+    for (const int32_t expected : {41, 18467, 6334, 26500, 19169})
+        EXPECT_EQ(engine::random(0), expected);
+    movie.setProp(sym::kRandomSeed, Datum(1));
+    EXPECT_EQ(engine::random(11), 41 % 11 + 1);
+    movie.setProp(sym::kRandomSeed, Datum(-1)); // the seed's 32 bits: 0xFFFFFFFF
+    EXPECT_EQ(engine::random(0), 35);
 }
 
 TEST_F(MoviePropertiesTest, SymbolsStringsAndTheOtherValueFunctions) {
