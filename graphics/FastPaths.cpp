@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/Mix.h"
+#include "graphics/OverLanes.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
@@ -91,6 +92,22 @@ template <bool To565> inline void overFour(const uint32_t* in, uint16_t* out) {
 // all clear are settled at once.
 template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n) {
     int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        uint32_t all = in[i], any = in[i];
+        for (int k = 1; k < 8; ++k) {
+            all &= in[i + k];
+            any |= in[i + k];
+        }
+        if ((any >> 24) == 0) continue;
+        if ((all >> 24) == 255) {
+            storeFour<To565>(in + i, out + i);
+            storeFour<To565>(in + i + 4, out + i + 4);
+        } else {
+            overEight<To565>(in + i, out + i, false, _mm_setzero_si128());
+        }
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         const uint32_t all = in[i] & in[i + 1] & in[i + 2] & in[i + 3];
         const uint32_t any = in[i] | in[i + 1] | in[i + 2] | in[i + 3];
