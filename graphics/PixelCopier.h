@@ -31,6 +31,9 @@ struct CopyParams {
     const Image* maskImage = nullptr;
     // Replaces dstRect: the source rectangle's corners go to the quad's corners.
     std::optional<Quad> quad;
+    // Only destination pixels inside it are drawn, each exactly as the draw
+    // without it draws it (the stage's changed area, say). A quad draws whole.
+    std::optional<values::IntRect> clip;
     // The source's prepared form, kept by its owner; used (and filled) by the
     // draws it serves. Not owned.
     PreparedPicture* prepared = nullptr;
