@@ -210,20 +210,36 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
     auto between = [&](int32_t low, int32_t high) {
         return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
     };
-    for (const int32_t srcFormat : {1, 4, 8, 16, -16, 24, 32}) {
+    struct Source {
+        int32_t format;
+        bool alpha;
+    };
+    for (const auto [srcFormat, alpha] : {Source{1, false}, Source{4, false}, Source{8, false}, Source{16, false},
+                                          Source{-16, false}, Source{24, false}, Source{32, false}, Source{32, true}}) {
         PreparedPicture prepared;
         std::unique_ptr<Image> src;
         int preparedDraws = 0;
         for (int round = 0; round < 120; ++round) {
-            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, round % 4 == 0 ? 0 : 36, 0,
-                             false,     CopyRoute::Prepared};
+            // A picture with alpha is prepared for ink 0 only.
+            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, alpha || round % 4 == 0 ? 0 : 36, 0,
+                             alpha,     CopyRoute::Prepared};
+            auto fill = [&] {
+                fillSource(*src, c, random);
+                if (!alpha) return;
+                // Runs of clear and solid pixels as well as partly clear ones.
+                for (int32_t y = 0; y < src->height(); ++y)
+                    for (int32_t x = 0; x < src->width(); ++x) {
+                        const uint32_t level = (x / 5 + y) % 3 == 0 ? 0u : (x / 5 + y) % 3 == 1 ? 0xFF000000u : 1u;
+                        if (level != 1u) setPixelRaw(*src, x, y, (getPixelRaw(*src, x, y) & 0xFFFFFF) | level);
+                    }
+            };
             const int32_t change = between(0, 3);
             if (src == nullptr || change == 0) {
-                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, 0,
+                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, alpha ? 1 : 0,
                                          round % 2 == 0 ? kPaletteId : kPaletteWeb216);
-                fillSource(*src, c, random);
+                fill();
             } else if (change == 1) {
-                fillSource(*src, c, random);
+                fill();
                 prepared.clear();
             }
             const int32_t sw = src->width(), sh = src->height();
@@ -253,7 +269,7 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
             copyPixelsRoute(*unprepared, src.get(), withoutForm, CopyPaths::Fastest);
             copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
             if (fast == CopyRoute::Nothing) continue;
-            if (c.ink == 0 && srcFormat == c.dstFormat) {
+            if (c.ink == 0 && srcFormat == c.dstFormat && !alpha) {
                 EXPECT_EQ(fast, CopyRoute::RawCopy);
             } else {
                 ASSERT_EQ(fast, CopyRoute::Prepared) << describe(c) << ", round " << round;
@@ -304,6 +320,56 @@ TEST(FastPaths, FadedPicturesOfTheSameLayoutMatchTheGeneralPath) {
             ASSERT_EQ(difference, "") << "onto " << format << ", round " << round << ", blend " << p.blend;
         }
         EXPECT_GE(fastDraws, 40) << format;
+    }
+}
+
+TEST(FastPaths, AClippedDrawGivesTheUnclippedPixelsInsideTheClip) {
+    // Scaled and unscaled, through every route: inside the clip the pixels of
+    // the whole draw, outside it the destination as it was.
+    std::mt19937 random(20261218);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    struct Case {
+        int32_t srcFormat, dstFormat, ink, blend;
+        bool alpha;
+    };
+    const Case cases[] = {{-16, -16, 0, 255, false}, {8, -16, 36, 255, false}, {8, -16, 36, 120, false},
+                          {32, -16, 0, 255, true},   {32, 16, 0, 90, true},    {-16, -16, 0, 51, false},
+                          {24, 32, 7, 255, false},   {8, 8, 36, 255, false},   {16, -16, 39, 200, false}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 60; ++round) {
+            auto src = testing::makeImage(between(1, 40), between(1, 30), c.srcFormat, c.alpha ? 1 : 0, kPaletteId);
+            testing::fillRandom(*src, random);
+            auto dst = testing::makeImage(between(1, 50), between(1, 50), c.dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + between(1, src->width() + 6);
+            p.srcRect.bottom = p.srcRect.top + between(1, src->height() + 6);
+            const bool scaled = round % 2 == 1;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + (scaled ? between(1, 60) : p.srcRect.right - p.srcRect.left);
+            p.dstRect.bottom = p.dstRect.top + (scaled ? between(1, 60) : p.srcRect.bottom - p.srcRect.top);
+            p.ink = c.ink;
+            p.blend = c.blend;
+            p.bgColor = colourAt(*src, 0, 0) & 0xFFFFFF;
+            if (c.ink == 0) p.bgColor = 0xFFFFFF;
+            auto whole = testing::cloneImage(*dst);
+            copyPixels(*whole, src.get(), p);
+            const values::IntRect clip{between(-4, dst->width()), between(-4, dst->height()), between(0, 54),
+                                       between(0, 54)};
+            p.clip = clip;
+            auto clipped = testing::cloneImage(*dst);
+            copyPixels(*clipped, src.get(), p);
+            for (int32_t y = 0; y < dst->height(); ++y)
+                for (int32_t x = 0; x < dst->width(); ++x) {
+                    const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    ASSERT_EQ(getPixelRaw(*clipped, x, y), getPixelRaw(inside ? *whole : *dst, x, y))
+                        << c.srcFormat << " onto " << c.dstFormat << ", ink " << c.ink << ", round " << round << " at "
+                        << x << ", " << y << (inside ? " inside" : " outside");
+                }
+        }
     }
 }
 
