@@ -148,14 +148,6 @@ inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uin
 
 } // namespace
 
-void alphaOverRow16(const uint32_t* in, uint16_t* out, int32_t n, bool to565) {
-    if (to565) {
-        alphaRow<true>(in, out, n);
-    } else {
-        alphaRow<false>(in, out, n);
-    }
-}
-
 uint32_t nearestToColour(const Palette& palette, uint32_t colour) {
     return palette.nearestIndex(static_cast<int32_t>((colour >> 16) & 0xFF), static_cast<int32_t>((colour >> 8) & 0xFF),
                                 static_cast<int32_t>(colour & 0xFF));

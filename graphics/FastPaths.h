@@ -29,10 +29,6 @@ bool drawAlphaOver16(const CopyPlan& plan);
 // below 255), without a mask.
 bool drawBlend16(const CopyPlan& plan);
 
-// n 32-bit colours with alpha over a row of a 5-6-5 (to565) or 5-5-5
-// destination, as drawDirect16 draws them.
-void alphaOverRow16(const uint32_t* in, uint16_t* out, int32_t n, bool to565);
-
 // The index of `palette` nearest to colour 0x00RRGGBB.
 uint32_t nearestToColour(const Palette& palette, uint32_t colour);
 

@@ -13,7 +13,7 @@ void PreparedPicture::clear() {
     source_ = nullptr;
     palette_ = nullptr;
     pixels_ = {};
-    runKind_ = RunKind::None;
+    hasRuns_ = false;
     runs_ = {};
     rowRuns_ = {};
 }
@@ -43,9 +43,7 @@ void PreparedPicture::convert(const Image& source, int32_t destinationFormat) {
 
 // The key as the 16-bit fast path finds it: an 8-bit picture by the index
 // nearest to bgColor, any other by the converted pixel equal to bgColor's.
-// Alpha as the 16-bit fast path weighs it: 0 keeps the destination, 255
-// stores the pixel.
-void PreparedPicture::findRuns(const Image& source, RunKind kind, uint32_t bgColor) {
+void PreparedPicture::findRuns(const Image& source, uint32_t bgColor) {
     const bool byIndex = source.depth() == 8;
     const uint32_t keyIndex = byIndex ? nearestToColour(source.palette(), bgColor) : 0;
     const uint16_t key16 = format_ == kFormat565 ? reduce565(bgColor) : reduce555(bgColor);
@@ -53,26 +51,21 @@ void PreparedPicture::findRuns(const Image& source, RunKind kind, uint32_t bgCol
     rowRuns_.assign(static_cast<size_t>(height_) + 1, 0);
     for (int32_t y = 0; y < height_; ++y) {
         const uint8_t* indices = source.row(y);
-        const auto* colours = reinterpret_cast<const uint32_t*>(source.row(y));
         const uint16_t* pixels = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-        // 0: not drawn, 1: copied, 2: weighed in.
-        auto classOf = [&](int32_t x) {
-            if (kind == RunKind::Alpha) {
-                const uint32_t a = colours[x] >> 24;
-                return a == 0 ? 0 : a == 255 ? 1 : 2;
-            }
-            return (byIndex ? indices[x] == keyIndex : pixels[x] == key16) ? 0 : 1;
-        };
+        auto isKey = [&](int32_t x) { return byIndex ? indices[x] == keyIndex : pixels[x] == key16; };
         for (int32_t x = 0; x < width_;) {
-            const int drawn = classOf(x);
-            const int32_t start = x;
-            while (x < width_ && classOf(x) == drawn)
+            if (isKey(x)) {
                 ++x;
-            if (drawn != 0) runs_.push_back({start, x - start, drawn == 2});
+                continue;
+            }
+            const int32_t start = x;
+            while (x < width_ && !isKey(x))
+                ++x;
+            runs_.push_back({start, x - start});
         }
         rowRuns_[static_cast<size_t>(y) + 1] = static_cast<uint32_t>(runs_.size());
     }
-    runKind_ = kind;
+    hasRuns_ = true;
     runsBgColor_ = bgColor;
 }
 
@@ -80,16 +73,13 @@ bool PreparedPicture::draw(const CopyPlan& plan) {
     const Image& src = *plan.src;
     Image& dst = *plan.dst;
     const bool keyed = plan.ink == kInkBackgroundTransparent;
-    const bool withAlpha = plan.alphaWriteBack;
-    if (dst.depth() != 16 || plan.blend != 255 || plan.mask != nullptr || plan.coverage || &src == &dst) return false;
-    if (withAlpha ? plan.ink != kInkCopy : !(keyed || plan.ink == kInkCopy)) return false;
+    if (dst.depth() != 16 || plan.blend != 255 || plan.mask != nullptr || plan.alphaWriteBack || plan.coverage ||
+        !(keyed || plan.ink == kInkCopy) || &src == &dst)
+        return false;
     // The same layout at ink 0 is a block copy already.
-    if (!keyed && !withAlpha && src.format() == dst.format()) return false;
+    if (!keyed && src.format() == dst.format()) return false;
     if (!holds(src, dst.format())) convert(src, dst.format());
-    const RunKind kind = keyed ? RunKind::Key : withAlpha ? RunKind::Alpha : RunKind::None;
-    if (kind != RunKind::None && (kind != runKind_ || (keyed && runsBgColor_ != plan.bgColor)))
-        findRuns(src, kind, plan.bgColor);
-    const bool to565 = dst.format() == kFormat565;
+    if (keyed && (!hasRuns_ || runsBgColor_ != plan.bgColor)) findRuns(src, plan.bgColor);
 
     const int32_t x0 = plan.dstArea.left, y0 = plan.dstArea.top;
     const int32_t sx0 = plan.sampleArea.left, sy0 = plan.sampleArea.top;
@@ -99,22 +89,16 @@ bool PreparedPicture::draw(const CopyPlan& plan) {
         const int32_t sy = sy0 + j;
         const uint16_t* in = pixels_.data() + static_cast<size_t>(sy) * static_cast<size_t>(width_);
         uint16_t* out = reinterpret_cast<uint16_t*>(dst.row(y0 + j)) + x0;
-        if (kind == RunKind::None) {
+        if (!keyed) {
             std::memcpy(out, in + sx0, static_cast<size_t>(width) * 2);
             continue;
         }
-        const auto* colours = reinterpret_cast<const uint32_t*>(src.row(sy));
         const Run* run = runs_.data() + rowRuns_[static_cast<size_t>(sy)];
         const Run* end = runs_.data() + rowRuns_[static_cast<size_t>(sy) + 1];
         for (; run != end && run->start < sx1; ++run) {
             const int32_t from = std::max(run->start, sx0);
             const int32_t to = std::min(run->start + run->length, sx1);
-            if (from >= to) continue;
-            if (run->partial) {
-                alphaOverRow16(colours + from, out + (from - sx0), to - from, to565);
-            } else {
-                std::memcpy(out + (from - sx0), in + from, static_cast<size_t>(to - from) * 2);
-            }
+            if (from < to) std::memcpy(out + (from - sx0), in + from, static_cast<size_t>(to - from) * 2);
         }
     }
     return true;

@@ -1,8 +1,7 @@
 #pragma once
 // A picture kept in a 16-bit destination's layout, so that drawing it again at
 // ink 0 or ink 36 (blend 255, no mask, the same size) is a copy of rows or of
-// the runs of pixels that are not the background colour; for a picture with
-// alpha, of its opaque runs, with only the partly clear ones weighed in. Its owner keeps one
+// the runs of pixels that are not the background colour. Its owner keeps one
 // per picture, hands it to copyPixels with every draw of that picture (see
 // CopyParams::prepared) and clears it whenever the picture's pixels change;
 // the copier fills it at the first draw that can use it and fills it anew when
@@ -29,19 +28,14 @@ class PreparedPicture {
     bool draw(const CopyPlan& plan);
 
   private:
-    // Columns [start, start + length) of a row that are drawn: copied, or
-    // weighed in by their alpha when `partial`.
+    // Columns [start, start + length) of a row that are not the key.
     struct Run {
         int32_t start;
         int32_t length;
-        bool partial;
     };
-    // The runs held: none, those that are not the key colour (ink 36), or
-    // those that are not clear (a picture with alpha).
-    enum class RunKind { None, Key, Alpha };
     bool holds(const Image& source, int32_t destinationFormat) const;
     void convert(const Image& source, int32_t destinationFormat);
-    void findRuns(const Image& source, RunKind kind, uint32_t bgColor);
+    void findRuns(const Image& source, uint32_t bgColor);
 
     const Image* source_ = nullptr;
     const Palette* palette_ = nullptr;
@@ -50,7 +44,7 @@ class PreparedPicture {
     int32_t height_ = 0;
     // Row y's pixels start at y * width_ (top row first).
     std::vector<uint16_t> pixels_;
-    RunKind runKind_ = RunKind::None;
+    bool hasRuns_ = false;
     uint32_t runsBgColor_ = 0;
     // Row y's runs are runs_[rowRuns_[y]] up to runs_[rowRuns_[y + 1]].
     std::vector<Run> runs_;

@@ -210,36 +210,20 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
     auto between = [&](int32_t low, int32_t high) {
         return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
     };
-    struct Source {
-        int32_t format;
-        bool alpha;
-    };
-    for (const auto [srcFormat, alpha] : {Source{1, false}, Source{4, false}, Source{8, false}, Source{16, false},
-                                          Source{-16, false}, Source{24, false}, Source{32, false}, Source{32, true}}) {
+    for (const int32_t srcFormat : {1, 4, 8, 16, -16, 24, 32}) {
         PreparedPicture prepared;
         std::unique_ptr<Image> src;
         int preparedDraws = 0;
         for (int round = 0; round < 120; ++round) {
-            // A picture with alpha is prepared for ink 0 only.
-            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, alpha || round % 4 == 0 ? 0 : 36, 0,
-                             alpha,     CopyRoute::Prepared};
-            auto fill = [&] {
-                fillSource(*src, c, random);
-                if (!alpha) return;
-                // Runs of clear and solid pixels as well as partly clear ones.
-                for (int32_t y = 0; y < src->height(); ++y)
-                    for (int32_t x = 0; x < src->width(); ++x) {
-                        const uint32_t level = (x / 5 + y) % 3 == 0 ? 0u : (x / 5 + y) % 3 == 1 ? 0xFF000000u : 1u;
-                        if (level != 1u) setPixelRaw(*src, x, y, (getPixelRaw(*src, x, y) & 0xFFFFFF) | level);
-                    }
-            };
+            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, round % 4 == 0 ? 0 : 36, 0,
+                             false,     CopyRoute::Prepared};
             const int32_t change = between(0, 3);
             if (src == nullptr || change == 0) {
-                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, alpha ? 1 : 0,
+                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, 0,
                                          round % 2 == 0 ? kPaletteId : kPaletteWeb216);
-                fill();
+                fillSource(*src, c, random);
             } else if (change == 1) {
-                fill();
+                fillSource(*src, c, random);
                 prepared.clear();
             }
             const int32_t sw = src->width(), sh = src->height();
@@ -269,7 +253,7 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
             copyPixelsRoute(*unprepared, src.get(), withoutForm, CopyPaths::Fastest);
             copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
             if (fast == CopyRoute::Nothing) continue;
-            if (c.ink == 0 && srcFormat == c.dstFormat && !alpha) {
+            if (c.ink == 0 && srcFormat == c.dstFormat) {
                 EXPECT_EQ(fast, CopyRoute::RawCopy);
             } else {
                 ASSERT_EQ(fast, CopyRoute::Prepared) << describe(c) << ", round " << round;
