@@ -18,6 +18,7 @@ class GameMovieView final : public MovieView {
     std::string traceVariables() override;
     void unloadMembers() override { movie_.members().unloadAll(false); }
     bool autoplayInput(int64_t ms, platform::WindowMessage& message) override;
+    std::optional<int64_t> nextAutoplayMs(int64_t ms) override { return player_.nextDueMs(movie_, ms); }
 
   private:
     game::GameMovie& movie_;

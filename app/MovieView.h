@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class MovieView {
     // The built-in player's next input message due at `ms` (milliseconds of the
     // run); false when none is due or the movie has no player.
     virtual bool autoplayInput(int64_t /*ms*/, platform::WindowMessage& /*message*/) { return false; }
+    // When the built-in player should next be asked (ms of the run, `ms` or
+    // earlier for at once); nothing while it waits for the movie alone.
+    virtual std::optional<int64_t> nextAutoplayMs(int64_t /*ms*/) { return std::nullopt; }
 };
 
 struct PlayableMovie {

@@ -1,5 +1,6 @@
 #include "app/Shell.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/HeadlessAudio.h"
 #include "app/KeyInput.h"
 #include "app/ScreenCapture.h"
+#include "app/TickDeadline.h"
 #include "app/TraceWriter.h"
 #include "app/WindowProcedure.h"
 #include "platform/Alert.h"
@@ -33,6 +35,8 @@ namespace {
 
 constexpr char kDepthMessage[] = "Sorry, this application requires a 16-bit or 32-bit color screen.";
 constexpr uint32_t kAudioRate = 22050;
+// The loop looks at signals and requests to come to the front at least this often.
+constexpr int64_t kLongestWaitMs = 100;
 
 void complain(const std::string& text) { std::fprintf(stderr, "kestrel: %s\n", text.c_str()); }
 
@@ -250,7 +254,23 @@ int runShell(const Options& options, const MovieFactory& factory) {
     int32_t exitCode = 0;
     int64_t steps = 0;
     int64_t nextMemoryReportMs = options.memoryEveryMs;
-    for (bool running = true; running;) {
+    // How long the loop may sleep after a tick: until the next tick that acts,
+    // the built-in player's next move, a memory report or the end of the run,
+    // and never longer than kLongestWaitMs.
+    const auto msUntilDue = [&] {
+        const int64_t elapsed = elapsedMs();
+        const int32_t now = options.headless ? virtualClock.peekMs() : steadyClock.nowMs();
+        int64_t wait = msUntilTickActs(tickTimingOf(movie), now).value_or(kLongestWaitMs);
+        const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
+        if (options.autoplay) {
+            if (const auto at = view.nextAutoplayMs(elapsed)) until(*at);
+        }
+        if (options.memoryEveryMs > 0) until(nextMemoryReportMs);
+        if (options.stopAfterMs > 0) until(options.stopAfterMs);
+        return static_cast<int32_t>(std::clamp<int64_t>(wait, 0, kLongestWaitMs));
+    };
+    int64_t rounds = 0;
+    for (bool running = true; running; ++rounds) {
         if (instance && instance->raiseRequested()) window->raise();
         platform::WindowMessage message;
         while (window->peekMessage(message)) {
@@ -275,7 +295,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
                 recordings.frameStep(steps, window->screen());
                 if (options.frames > 0 && steps >= options.frames) procedure.quitButton();
             }
-            window->sleepMs(1);
+            window->waitMessage(msUntilDue());
         } else {
             window->sleepMs(100);
         }
@@ -291,6 +311,10 @@ int runShell(const Options& options, const MovieFactory& factory) {
             procedure.quitButton();
         }
     }
+
+    if (options.debug)
+        std::fprintf(stderr, "kestrel: %lld loop rounds in %.3f s\n", static_cast<long long>(rounds),
+                     static_cast<double>(elapsedMs()) / 1000.0);
 
     // Exit.
     window->setFrameObserver(nullptr);

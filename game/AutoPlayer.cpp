@@ -119,6 +119,25 @@ std::optional<platform::WindowMessage> AutoPlayer::next(const GameMovie& game, i
     return next(game, ms);
 }
 
+std::optional<int64_t> AutoPlayer::nextDueMs(const GameMovie& game, int64_t ms) const {
+    if (!pending_.empty()) return pending_.front().first;
+    const Screen screen = screenOf(game.currentFrame);
+    if (screen != screen_) return ms; // the new screen is noticed when it is asked
+    switch (screen) {
+    case Screen::Title:
+        return pressed_ ? std::nullopt : std::optional<int64_t>(screenSince_ + kTitleDelayMs);
+    case Screen::Options:
+        return pressed_ ? std::nullopt : std::optional<int64_t>(screenSince_ + kOptionsDelayMs);
+    case Screen::Over:
+        return pressed_ ? std::nullopt : std::optional<int64_t>(screenSince_ + kOverDelayMs);
+    case Screen::Play:
+        return nextMoveAt_;
+    case Screen::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
 void AutoPlayer::aimAt(const GameMovie& game, int64_t ms) {
     const GameVariables& v = game.vars;
     const double z = number(v.ballz);

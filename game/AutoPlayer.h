@@ -23,6 +23,10 @@ class AutoPlayer {
     // The pen message due at `ms` (milliseconds of the run), if any; call it
     // again until it gives nothing.
     std::optional<platform::WindowMessage> next(const GameMovie& game, int64_t ms);
+    // The time (ms of the run) from which next() may give a message or change
+    // its plans: `ms` or earlier when it should be asked now; nothing while it
+    // only waits for the screen to change.
+    std::optional<int64_t> nextDueMs(const GameMovie& game, int64_t ms) const;
 
   private:
     enum class Screen { Other, Title, Options, Play, Over };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/PixelFormat.h"
+#include "graphics/RowWidening.h"
 
 namespace kestrel::graphics {
 
@@ -52,31 +53,6 @@ template <typename Pixel> class StageReader {
 
 template <typename Pixel> void store(uint8_t* at, Pixel value) { std::memcpy(at, &value, sizeof value); }
 
-// A row of n 16-bit stage pixels (5-6-5 or 5-5-5) as opaque 32-bit display
-// pixels, four at a time (the compiler's vector extension, SSE2 or NEON code);
-// the same widening as expand565 and expand555.
-template <bool From565> void widenRow(const uint8_t* in, uint8_t* out, int32_t n) {
-    using U16x4 = uint16_t __attribute__((vector_size(8)));
-    using U32x4 = uint32_t __attribute__((vector_size(16)));
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        U16x4 packed;
-        std::memcpy(&packed, in + 2 * i, sizeof packed);
-        const U32x4 v = __builtin_convertvector(packed, U32x4);
-        const U32x4 r = (v >> (From565 ? 11 : 10)) & 31;
-        const U32x4 g = From565 ? (v >> 5) & 63 : (v >> 5) & 31;
-        const U32x4 b = v & 31;
-        const U32x4 g8 = From565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
-        const U32x4 c = kOpaque | ((r << 3) | (r >> 2)) << 16 | g8 << 8 | ((b << 3) | (b >> 2));
-        std::memcpy(out + 4 * i, &c, sizeof c);
-    }
-    for (; i < n; ++i) {
-        uint16_t p;
-        std::memcpy(&p, in + 2 * i, 2);
-        store<uint32_t>(out + 4 * i, From565 ? expand565(p) : expand555(p));
-    }
-}
-
 template <typename Pixel>
 void copyRect(const Image& stage, int32_t orientation, const FrameBuffer& fb, const PixelRect& r) {
     const StageReader<Pixel> source(stage, fb.format);
@@ -120,9 +96,9 @@ void copyRect(const Image& stage, int32_t orientation, const FrameBuffer& fb, co
             if (widens) {
                 const uint8_t* in = stage.row(y) + ptrdiff_t{r.left} * 2;
                 if (stage.format() == kFormat565) {
-                    widenRow<true>(in, dst(r.left, y), r.right - r.left);
+                    widenRow565(in, dst(r.left, y), r.right - r.left);
                 } else {
-                    widenRow<false>(in, dst(r.left, y), r.right - r.left);
+                    widenRow555(in, dst(r.left, y), r.right - r.left);
                 }
                 continue;
             }

@@ -53,11 +53,16 @@ class ShellWindow : public Window {
     virtual void show() = 0;
     virtual void raise() = 0;
     virtual void sleepMs(int32_t ms) = 0;
+    // Waits between two rounds of the message loop until input arrives or
+    // `timeoutMs` have passed, whichever comes first.
+    virtual void waitMessage(int32_t timeoutMs) = 0;
 
   protected:
     // Moves the device's waiting input into the input queue (queueInput).
     virtual void pumpInput() = 0;
     void queueInput(const WindowMessage& message) { input_.push_back(message); }
+    // Whether peekMessage has a message without asking the device.
+    bool messageWaiting() const { return !posted_.empty() || !input_.empty() || !invalid_.empty(); }
     // Shows the screen memory after `changed` was drawn.
     virtual void showScreen(const PixelRect& changed) = 0;
 

@@ -26,6 +26,9 @@ class HeadlessWindow final : public ShellWindow {
     // One round's sleep (1 ms) lets `stepMs` virtual milliseconds pass; longer
     // sleeps as many rounds' worth.
     void sleepMs(int32_t ms) override { clock_.advanceMs(ms * stepMs_); }
+    // One round's sleep whatever the timeout: the virtual clock moves by
+    // rounds, so that a run is the same whatever the loop waits for.
+    void waitMessage(int32_t) override { sleepMs(1); }
 
     // The texts of the message boxes shown so far, "caption: text".
     const std::vector<std::string>& messageBoxes() const { return messageBoxes_; }

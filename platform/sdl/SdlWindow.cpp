@@ -123,9 +123,22 @@ void SdlWindow::raise() {
 
 void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
-void SdlWindow::pumpInput() {
+void SdlWindow::waitMessage(int32_t timeoutMs) {
+    if (messageWaiting()) return;
+    // The thread sleeps in the window system's wait, which pumps the events
+    // that came meanwhile into SDL's queue.
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) translate(event);
+    pumped_ = true;
+}
+
+void SdlWindow::pumpInput() {
+    // Right after a wait the queue holds what arrived; pumping again would
+    // only ask the window system a second time.
+    if (!pumped_) SDL_PumpEvents();
+    pumped_ = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         translate(event);
 }
 

@@ -37,6 +37,7 @@ class SdlWindow final : public ShellWindow {
     void show() override;
     void raise() override;
     void sleepMs(int32_t ms) override;
+    void waitMessage(int32_t timeoutMs) override;
 
     // Whole frames shown since the window opened.
     uint64_t framesShown() const { return framesShown_; }
@@ -66,6 +67,7 @@ class SdlWindow final : public ShellWindow {
     SDL_Texture* texture_ = nullptr;
     bool videoStarted_ = false;
     bool focused_ = true;   // the window is made active, as the device's is
+    bool pumped_ = false;   // a wait has just pumped the window system's events
     int64_t fingerId_ = -1; // the finger that acts as the pen, -1 for none
     int32_t scale_ = 1;
     uint64_t framesShown_ = 0;

@@ -32,6 +32,7 @@ class CountingWindow final : public platform::ShellWindow {
     void show() override {}
     void raise() override {}
     void sleepMs(int32_t) override {}
+    void waitMessage(int32_t) override {}
 
   protected:
     void pumpInput() override {}

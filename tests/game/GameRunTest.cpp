@@ -98,6 +98,7 @@ class GameRun {
     }
 
     std::string savedSettings() const { return folder_.read("data/torvikset.txt"); }
+    std::string file(const std::string& name) const { return folder_.read(name); }
     std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
 
     // The first entry at or after index `from` that satisfies `test`, or -1.
@@ -320,6 +321,50 @@ TEST(GameRun, TheBuiltInPlayerPlaysWholeMatchesWithoutAStuckFrame) {
     int lost = -1;
     ASSERT_EQ(std::sscanf(r.savedSettings().c_str(), "1 1 1 3 %d %d", &won, &lost), 2) << r.savedSettings();
     EXPECT_EQ(won + lost, matches);
+}
+
+// A 64-bit FNV-1a digest of the bytes.
+uint64_t digestOf(const std::string& bytes) {
+    uint64_t h = 0xCBF29CE484222325u;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3u;
+    }
+    return h;
+}
+
+// The loop's timing, pinned: these headless runs give exactly these traces. A
+// change to the loop that moves a frame step, an idle event, a rollover
+// check or an input by a single round changes a digest. (The recorded sound
+// is left out: the mixing thread refills its buffers while the loop goes on,
+// so a recording can differ from run to run.)
+TEST(GameRun, HeadlessRunsGiveTheStoredTraces) {
+    struct Case {
+        const char* name;
+        bool autoplay;
+        const char* input;
+        int32_t stepMs;
+        int64_t stopAfterMs;
+        uint64_t traceDigest;
+    } cases[] = {
+        {"autoplay", true, "", 1, 60000, 0x7a864fd488354ed2u},
+        {"scripted, with a time in the background", false,
+         "4500 down 54 298\n4600 up 54 298\n6000 down 183 217\n6100 up 183 217\n6300 move 120 120\n"
+         "7000 blur\n7450 focus\n8000 move 90 140\n8010 move 100 150\n9500 key f2\n",
+         1, 15000, 0x65cae50e5ccd6733u},
+        {"autoplay at three virtual ms a round", true, "", 3, 30000, 0x76d98cb95fd309c6u},
+    };
+    for (const Case& c : cases) {
+        GameRun r(std::string("digest_") + std::to_string(&c - cases));
+        r.options.autoplay = c.autoplay;
+        if (*c.input != '\0') r.input(c.input);
+        r.options.stepMs = c.stepMs;
+        r.options.stopAfterMs = c.stopAfterMs;
+        ASSERT_EQ(r.run(), 0) << c.name;
+        ASSERT_GT(r.trace.size(), 100u) << c.name;
+        const uint64_t digest = digestOf(r.file("trace.jsonl"));
+        EXPECT_EQ(digest, c.traceDigest) << c.name << ": the trace's digest is 0x" << std::hex << digest;
+    }
 }
 
 } // namespace

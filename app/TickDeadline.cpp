@@ -1,0 +1,44 @@
+#include "app/TickDeadline.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Movie.h"
+
+namespace kestrel::app {
+
+namespace {
+
+// The wait until `periodMs` has passed since `sinceMs`, as the tick compares
+// them: the wrapped difference of two readings against the period.
+int64_t msUntil(int32_t sinceMs, int64_t periodMs, int32_t nowMs) {
+    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(nowMs) - static_cast<uint32_t>(sinceMs));
+    return std::max<int64_t>(0, periodMs - elapsed);
+}
+
+int64_t ticksToMs(int32_t ticks) { return int64_t{ticks} * 1000 / 60; }
+
+} // namespace
+
+TickTiming tickTimingOf(const engine::Movie& movie) {
+    return {movie.tempo,        movie.lastFrameTime,  movie.idleHandlerPeriod,
+            movie.lastIdleTime, movie.rolloverPeriod, movie.lastRolloverTime};
+}
+
+std::optional<int32_t> msUntilTickActs(const TickTiming& t, int32_t nowMs) {
+    std::optional<int64_t> wait;
+    const auto consider = [&wait](int64_t ms) { wait = wait ? std::min(*wait, ms) : ms; };
+    if (t.tempo >= 1000)
+        consider(0);
+    else if (t.tempo > 0)
+        consider(msUntil(t.lastFrameTime, 1000 / t.tempo, nowMs));
+    // The tick compares with the period cut to 32 bits.
+    if (t.idleHandlerPeriod > 0)
+        consider(msUntil(t.lastIdleTime, static_cast<int32_t>(ticksToMs(t.idleHandlerPeriod)), nowMs));
+    if (t.rolloverPeriod > 0)
+        consider(msUntil(t.lastRolloverTime, static_cast<int32_t>(ticksToMs(t.rolloverPeriod)), nowMs));
+    if (!wait) return std::nullopt;
+    return static_cast<int32_t>(std::min<int64_t>(*wait, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace kestrel::app

@@ -1,0 +1,33 @@
+#pragma once
+// When the movie's tick next has something to do: a frame step at the tempo,
+// an idle event or a rollover check. The message loop sleeps until then (or
+// until input arrives) instead of ticking every millisecond.
+#include <cstdint>
+#include <optional>
+
+namespace kestrel::engine {
+class Movie;
+}
+
+namespace kestrel::app {
+
+// The movie's timing fields that decide whether a tick acts (clock
+// milliseconds, periods in ticks of 1/60 s, as the movie keeps them).
+struct TickTiming {
+    int32_t tempo = 0;
+    int32_t lastFrameTime = 0;
+    int32_t idleHandlerPeriod = 0;
+    int32_t lastIdleTime = 0;
+    int32_t rolloverPeriod = 0;
+    int32_t lastRolloverTime = 0;
+};
+
+TickTiming tickTimingOf(const engine::Movie& movie);
+
+// Milliseconds from clock time `nowMs` to the first tick that steps a frame,
+// sends idle or checks rollover: 0 when a tick at `nowMs` would; nothing when
+// no tick ever will (no tempo, idle and rollover switched off). Clock times
+// wrap as the clock's do.
+std::optional<int32_t> msUntilTickActs(const TickTiming& timing, int32_t nowMs);
+
+} // namespace kestrel::app
