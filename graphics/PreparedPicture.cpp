@@ -2,12 +2,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/CopyPlan.h"
 #include "graphics/FastPaths.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
+
+namespace {
+
+// n pixels; a run of up to 64 in two pieces that may overlap (they copy the
+// same pixels twice), a longer one by memcpy. `out` and `in` never overlap.
+inline void copyRun(uint16_t* out, const uint16_t* in, int32_t n) {
+    auto twoPieces = [&](auto bytes) {
+        constexpr int32_t kPixels = decltype(bytes)::value / 2;
+        std::memcpy(out, in, decltype(bytes)::value);
+        if (n > kPixels) std::memcpy(out + n - kPixels, in + n - kPixels, decltype(bytes)::value);
+    };
+    if (n > 64) {
+        std::memcpy(out, in, static_cast<size_t>(n) * 2);
+    } else if (n >= 32) {
+        twoPieces(std::integral_constant<size_t, 64>());
+    } else if (n >= 16) {
+        twoPieces(std::integral_constant<size_t, 32>());
+    } else if (n >= 8) {
+        twoPieces(std::integral_constant<size_t, 16>());
+    } else if (n >= 4) {
+        twoPieces(std::integral_constant<size_t, 8>());
+    } else if (n >= 2) {
+        twoPieces(std::integral_constant<size_t, 4>());
+    } else if (n == 1) {
+        out[0] = in[0];
+    }
+}
+
+} // namespace
 
 void PreparedPicture::clear() {
     source_ = nullptr;
@@ -95,10 +125,16 @@ bool PreparedPicture::draw(const CopyPlan& plan) {
         }
         const Run* run = runs_.data() + rowRuns_[static_cast<size_t>(sy)];
         const Run* end = runs_.data() + rowRuns_[static_cast<size_t>(sy) + 1];
+        if (sx0 == 0 && sx1 == width_) {
+            // Whole rows, the usual case: no run is cut.
+            for (; run != end; ++run)
+                copyRun(out + run->start, in + run->start, run->length);
+            continue;
+        }
         for (; run != end && run->start < sx1; ++run) {
             const int32_t from = std::max(run->start, sx0);
             const int32_t to = std::min(run->start + run->length, sx1);
-            if (from < to) std::memcpy(out + (from - sx0), in + from, static_cast<size_t>(to - from) * 2);
+            if (from < to) copyRun(out + (from - sx0), in + from, to - from);
         }
     }
     return true;
