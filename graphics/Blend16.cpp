@@ -1,6 +1,6 @@
 // A 16-bit picture faded onto a destination of the same layout (a sprite's
-// blend below 255): eight pixels at a time, each channel weighed exactly as
-// mixRgb weighs it after widening to 8 bits.
+// blend below 255): eight pixels at a time (sixteen with AVX2), each channel
+// weighed exactly as mixRgb weighs it after widening to 8 bits.
 #include <cstring>
 
 #include "graphics/FastPaths.h"
