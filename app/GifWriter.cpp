@@ -38,6 +38,8 @@ uint8_t gifColourIndex(uint32_t rgb, int32_t x, int32_t y) {
     return static_cast<uint8_t>((r * kGreenLevels + g) * kBlueLevels + b);
 }
 
+static_assert(kRedLevels * kGreenLevels * kBlueLevels <= kGifTransparentIndex);
+
 uint32_t gifPaletteColour(uint8_t index) {
     if (index >= kRedLevels * kGreenLevels * kBlueLevels) return 0;
     const int b = index % kBlueLevels;
@@ -117,14 +119,30 @@ void GifWriter::addFrame(const platform::FrameBuffer& screen, int64_t timeMs) {
         bottom = height_;
     }
     if (left >= right) return; // nothing changed: the image before stays longer
-    canvas_ = std::move(next);
     writePending(timeMs);
-    pending_ = {true, left, top, right, bottom, timeMs};
     pendingPixels_.clear();
+    size_t unchanged = 0;
     for (int32_t y = top; y < bottom; ++y) {
-        const auto row = canvas_.begin() + static_cast<ptrdiff_t>(y) * width_;
-        pendingPixels_.insert(pendingPixels_.end(), row + left, row + right);
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
+        for (int32_t x = left; x < right; ++x) {
+            const size_t i = row + static_cast<size_t>(x);
+            pendingPixels_.push_back(next[i]);
+            unchanged += next[i] == canvas_[i];
+        }
     }
+    // Transparency pays when a good share of the rectangle stays as it was.
+    const bool transparent = imagesWritten_ > 0 && unchanged * 4 >= pendingPixels_.size();
+    if (transparent) {
+        size_t k = 0;
+        for (int32_t y = top; y < bottom; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
+            for (int32_t x = left; x < right; ++x, ++k)
+                if (next[row + static_cast<size_t>(x)] == canvas_[row + static_cast<size_t>(x)])
+                    pendingPixels_[k] = kGifTransparentIndex;
+        }
+    }
+    canvas_ = std::move(next);
+    pending_ = {true, left, top, right, bottom, timeMs, transparent};
 }
 
 void GifWriter::writePending(int64_t untilMs) {
@@ -136,7 +154,7 @@ void GifWriter::writePending(int64_t untilMs) {
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = static_cast<int>(delay);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = pending_.transparent ? kGifTransparentIndex : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     const int32_t w = pending_.right - pending_.left;

@@ -2,8 +2,10 @@
 // An animated GIF of the screen, for previews: one image per call, each shown
 // until the next one's time. Colours are reduced to a fixed 6 x 7 x 6 colour
 // cube with an ordered dither (so a pixel that does not change keeps its
-// index); only the rectangle that changed since the last image is stored, and
-// an image without changes only lengthens the one before.
+// index) in one palette for the whole file; only the rectangle that changed
+// since the last image is stored, its unchanged pixels transparent when enough
+// of them are (long runs of one index pack well), and an image without changes
+// only lengthens the one before.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,7 @@ class GifWriter {
         bool present = false;
         int32_t left = 0, top = 0, right = 0, bottom = 0;
         int64_t timeMs = 0;
+        bool transparent = false; // unchanged pixels hold the transparent index
     };
 
     void writePending(int64_t untilMs);
@@ -56,5 +59,7 @@ class GifWriter {
 // the cube's colour of an index.
 uint8_t gifColourIndex(uint32_t rgb, int32_t x, int32_t y);
 uint32_t gifPaletteColour(uint8_t index);
+// The index no cube colour uses: "the image before shows through".
+inline constexpr uint8_t kGifTransparentIndex = 255;
 
 } // namespace kestrel::app

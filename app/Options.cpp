@@ -139,8 +139,9 @@ run is the same every time and as fast as the machine allows.
 
 Window:
   --scale N              window size: the 240 x 320 screen times N (default: the
-                         largest that fits the desktop); resizing letterboxes
-  --fullscreen           fill the desktop, letterboxed
+                         size it had when it was last closed, else the largest
+                         that fits the desktop); resizing letterboxes
+  --fullscreen           fill the desktop, letterboxed (default: as it was last)
   --depth 16|32          display format: 16 (5-6-5, the default) or 32 bits
 
 Headless runs and recordings:
@@ -155,6 +156,8 @@ Headless runs and recordings:
                            <ms> down <x> <y> | <ms> move <x> <y> | <ms> up <x> <y>
                            <ms> key <name>       (x, y: screen pixels; names below)
                            <ms> blur | <ms> focus   (to the background and back)
+                           <ms> pad stick <x> <y>   (the left stick, each -1 to 1)
+                           <ms> pad a|start|back|left|right|up|down down|up
   --screenshot-at F:FILE.png   PNG of the screen after frame step F (repeatable)
   --screenshots DIR      PNG of the screen every N frame steps (--every N, default 1)
   --every N
@@ -174,7 +177,13 @@ Files and diagnostics:
 
 Keys (the handheld's buttons are on these desktop keys):
   Ctrl+Q, the close button   quit (the game saves its settings first)
+  F11, Alt+Enter             fullscreen on and off (the window's size and
+                             whether it was fullscreen are kept in window.txt
+                             in the data folder for the next start)
   mouse, touch               the stylus
+  gamepad                    the stylus: the left stick and the pad move a
+                             pointer, A (Cross) presses; Start is the start
+                             button, Back the quit button
 )";
     for (const platform::DesktopKey& key : platform::desktopKeys()) {
         if (key.role.empty()) continue;

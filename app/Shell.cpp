@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "app/DesktopWindow.h"
 #include "app/GifWriter.h"
 #include "app/HeadlessAudio.h"
 #include "app/KeyInput.h"
@@ -175,17 +176,20 @@ int runShell(const Options& options, const MovieFactory& factory) {
     platform::VirtualClock virtualClock;
     platform::Clock& clock = options.headless ? static_cast<platform::Clock&>(virtualClock) : steadyClock;
     std::unique_ptr<platform::ShellWindow> window;
+    platform::SdlWindow* desktopWindow = nullptr;
     if (options.headless) {
         window = std::make_unique<platform::HeadlessWindow>(
             displayFormat, virtualClock, options.stepMs, std::move(input),
             options.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
     } else {
         std::string error;
-        window = platform::SdlWindow::create({title, options.scale, options.fullscreen, displayFormat}, error);
-        if (window == nullptr) {
+        auto desktop = platform::SdlWindow::create(desktopWindowOptions(options, title, displayFormat), error);
+        if (desktop == nullptr) {
             complain(error);
             return 0;
         }
+        desktopWindow = desktop.get();
+        window = std::move(desktop);
     }
     messageWindow = window.get();
     // Installed after the window, whose library may set handlers of its own.
@@ -317,6 +321,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
                      static_cast<double>(elapsedMs()) / 1000.0);
 
     // Exit.
+    if (desktopWindow != nullptr) rememberPlacement(*desktopWindow);
     window->setFrameObserver(nullptr);
     procedure.setMovie(nullptr, nullptr);
     playable.view.reset();

@@ -22,9 +22,20 @@ MessageBoxAnswer HeadlessWindow::messageBox(std::string_view caption, std::strin
 }
 
 void HeadlessWindow::pumpInput() {
+    const int32_t now = clock_.peekMs();
     WindowMessage message;
-    while (input_.takeDue(clock_.peekMs(), message))
+    while (input_.takeDue(now, message))
         queueInput(message);
+    // The pointer moves for the time since the last round, then the pad's
+    // new reports apply where it is.
+    std::vector<WindowMessage> fromPad;
+    pad_.advance(now - padMovedAtMs_, fromPad);
+    padMovedAtMs_ = now;
+    PadInput report;
+    while (input_.takeDuePad(now, report))
+        pad_.apply(report, fromPad);
+    for (const WindowMessage& m : fromPad)
+        queueInput(m);
 }
 
 } // namespace kestrel::platform

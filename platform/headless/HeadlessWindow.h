@@ -1,12 +1,14 @@
 #pragma once
 // The headless shell's window: no display. The screen lives in memory (for
-// screenshots), input comes from a timed script on the virtual clock, message
+// screenshots), input comes from a timed script on the virtual clock (its
+// gamepad lines through the same pointer as a real pad's), message
 // boxes are written to stderr and answered as told, and the loop's sleep lets
 // virtual time pass instead of waiting.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/GamepadPointer.h"
 #include "platform/ShellWindow.h"
 #include "platform/headless/InputScript.h"
 #include "platform/headless/VirtualClock.h"
@@ -41,6 +43,8 @@ class HeadlessWindow final : public ShellWindow {
     VirtualClock& clock_;
     int32_t stepMs_;
     InputScript input_;
+    GamepadPointer pad_; // driven by the script's pad lines
+    int32_t padMovedAtMs_ = 0;
     MessageBoxAnswer answer_;
     std::vector<std::string> messageBoxes_;
 };

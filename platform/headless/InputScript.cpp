@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -31,6 +32,11 @@ bool toInt(std::string_view text, int32_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+bool toFloat(std::string_view text, float& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
 WindowMessage keyMessage(MessageKind kind, uint32_t key, bool extended) {
     WindowMessage m;
     m.kind = kind;
@@ -44,6 +50,7 @@ WindowMessage keyMessage(MessageKind kind, uint32_t key, bool extended) {
 std::optional<InputScript> InputScript::parse(std::string_view text, std::string& error) {
     InputScript script;
     std::vector<TimedMessage> events;
+    std::vector<TimedPadInput> pads;
     size_t lineNumber = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -59,7 +66,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             return std::nullopt;
         }
         if (w.size() < 2) {
-            error = where + "expected down, move, up, key, blur or focus after the time";
+            error = where + "expected down, move, up, key, blur, focus or pad after the time";
             return std::nullopt;
         }
         if (w[1] == "down" || w[1] == "move" || w[1] == "up") {
@@ -104,14 +111,36 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             WindowMessage m;
             m.kind = w[1] == "blur" ? MessageKind::KillFocus : MessageKind::SetFocus;
             events.push_back({ms, m});
+        } else if (w[1] == "pad") {
+            float x = 0;
+            float y = 0;
+            if (w.size() == 5 && w[2] == "stick") {
+                if (!toFloat(w[3], x) || !toFloat(w[4], y) || std::fabs(x) > 1 || std::fabs(y) > 1) {
+                    error = where + "expected \"pad stick <x> <y>\" with x and y from -1 to 1";
+                    return std::nullopt;
+                }
+                pads.push_back({ms, {PadControl::StickX, x}});
+                pads.push_back({ms, {PadControl::StickY, y}});
+                continue;
+            }
+            const auto button = w.size() == 4 ? padButtonNamed(w[2]) : std::nullopt;
+            if (!button || (w[3] != "down" && w[3] != "up")) {
+                error = where + "expected \"pad stick <x> <y>\" or \"pad <button> down|up\" (a, start, back, " +
+                        "left, right, up, down)";
+                return std::nullopt;
+            }
+            pads.push_back({ms, {*button, w[3] == "down" ? 1.0f : 0.0f}});
         } else {
-            error = where + "expected down, move, up, key, blur or focus, found \"" + std::string(w[1]) + "\"";
+            error = where + "expected down, move, up, key, blur, focus or pad, found \"" + std::string(w[1]) + "\"";
             return std::nullopt;
         }
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedMessage& a, const TimedMessage& b) { return a.timeMs < b.timeMs; });
     script.messages_.assign(events.begin(), events.end());
+    std::stable_sort(pads.begin(), pads.end(),
+                     [](const TimedPadInput& a, const TimedPadInput& b) { return a.timeMs < b.timeMs; });
+    script.pads_.assign(pads.begin(), pads.end());
     return script;
 }
 
@@ -125,6 +154,13 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file, 
     auto script = parse(text, error);
     if (!script) error = file.string() + " " + error;
     return script;
+}
+
+bool InputScript::takeDuePad(int32_t nowMs, PadInput& input) {
+    if (pads_.empty() || pads_.front().timeMs > nowMs) return false;
+    input = pads_.front().input;
+    pads_.pop_front();
+    return true;
 }
 
 bool InputScript::takeDue(int32_t nowMs, WindowMessage& message) {

@@ -6,6 +6,10 @@
 //   <ms> key <name>       a key is pressed and released (names as --help lists them)
 //   <ms> blur             the application goes to the background
 //   <ms> focus            the application comes back to the foreground
+//   <ms> pad stick <x> <y>          the gamepad's left stick, each from -1 to 1
+//                                   (held there until the next stick line)
+//   <ms> pad <button> down|up       a gamepad button: a, start, back, or the
+//                                   direction pad's left, right, up, down
 // <ms> counts from the start of the run; x and y are screen pixels. Blank
 // lines and lines starting with '#' are skipped. Events are delivered in time
 // order, lines with the same time in file order.
@@ -16,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/GamepadPointer.h"
 #include "platform/WindowMessage.h"
 
 namespace kestrel::platform {
@@ -23,6 +28,11 @@ namespace kestrel::platform {
 struct TimedMessage {
     int32_t timeMs = 0;
     WindowMessage message;
+};
+
+struct TimedPadInput {
+    int32_t timeMs = 0;
+    PadInput input;
 };
 
 class InputScript {
@@ -37,11 +47,14 @@ class InputScript {
 
     // Removes the next message due at `nowMs` (its time is not later); false when none is due.
     bool takeDue(int32_t nowMs, WindowMessage& message);
-    bool empty() const { return messages_.empty(); }
-    size_t size() const { return messages_.size(); }
+    // Removes the next gamepad report due at `nowMs`; false when none is due.
+    bool takeDuePad(int32_t nowMs, PadInput& input);
+    bool empty() const { return messages_.empty() && pads_.empty(); }
+    size_t size() const { return messages_.size() + pads_.size(); }
 
   private:
     std::deque<TimedMessage> messages_;
+    std::deque<TimedPadInput> pads_;
 };
 
 } // namespace kestrel::platform

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/SdlKeys.h"
@@ -11,12 +12,22 @@ namespace kestrel::platform {
 namespace {
 
 constexpr PixelRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+// How often a moving pad pointer is moved on while nothing else wakes the loop.
+constexpr int32_t kPadPointerStepMs = 16;
 
 // Room left for the window's title bar and frame when the default scale is
 // chosen from the desktop's usable height.
 constexpr int32_t kDecorationAllowance = 64;
 
 bool isLetter(const DesktopKey& key) { return key.plainChar >= 'a' && key.plainChar <= 'z'; }
+
+// F11 and Alt+Enter switch fullscreen on and off; the game never sees them.
+bool isFullscreenKey(const SDL_Keysym& key) {
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    return key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
+}
+
+bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 } // namespace
 
@@ -31,6 +42,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
         return nullptr;
     }
     w->videoStarted_ = true;
+    w->gamepad_ = std::make_unique<SdlGamepad>();
 
     int32_t scale = options.scale;
     if (scale <= 0) {
@@ -39,10 +51,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
             SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
     }
     w->scale_ = scale;
+    const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0;
+    w->windowedWidth_ = remembered ? options.width : kScreenWidth * scale;
+    w->windowedHeight_ = remembered ? options.height : kScreenHeight * scale;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kScreenWidth * scale, kScreenHeight * scale, flags);
+                                  w->windowedWidth_, w->windowedHeight_, flags);
     if (w->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -71,6 +86,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
 }
 
 SdlWindow::~SdlWindow() {
+    gamepad_.reset();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -121,25 +137,57 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(window_);
 }
 
+void SdlWindow::toggleFullscreen() {
+    if (isFullscreen(window_)) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    } else {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    render();
+    invalidate(kWholeScreen);
+}
+
+WindowPlacement SdlWindow::placement() const {
+    WindowPlacement p{windowedWidth_, windowedHeight_, isFullscreen(window_)};
+    if (!p.fullscreen) SDL_GetWindowSize(window_, &p.width, &p.height);
+    return p;
+}
+
 void SdlWindow::sleepMs(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
 void SdlWindow::waitMessage(int32_t timeoutMs) {
     if (messageWaiting()) return;
+    // While the pad's pointer moves it is moved on at a steady pace.
+    if (gamepad_->pointer().moving()) timeoutMs = std::min(timeoutMs, kPadPointerStepMs);
     // The thread sleeps in the window system's wait, which pumps the events
-    // that came meanwhile into SDL's queue.
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) translate(event);
+    // that came meanwhile into SDL's queue and leaves them there for pumpInput.
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
     pumped_ = true;
 }
 
 void SdlWindow::pumpInput() {
+    const bool pointerWasShown = gamepad_->pointer().inUse();
+    std::vector<WindowMessage> fromPad;
+    const uint32_t now = SDL_GetTicks();
+    gamepad_->pointer().advance(static_cast<int32_t>(now - padMovedAtMs_), fromPad);
+    padMovedAtMs_ = now;
     // Right after a wait the queue holds what arrived; pumping again would
     // only ask the window system a second time.
     if (!pumped_) SDL_PumpEvents();
     pumped_ = false;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        translate(event);
+        if (!gamepad_->handle(event, fromPad)) translate(event);
+    deliverPadInput(fromPad, pointerWasShown);
+}
+
+void SdlWindow::deliverPadInput(const std::vector<WindowMessage>& fromPad, bool pointerWasShown) {
+    for (const WindowMessage& m : fromPad)
+        queueInput(m);
+    // The pointer is drawn over the window's picture: show it where it is now.
+    if (!fromPad.empty() || gamepad_->pointer().inUse() != pointerWasShown) render();
 }
 
 void SdlWindow::postPen(MessageKind kind, int32_t windowX, int32_t windowY) {
@@ -200,6 +248,10 @@ void SdlWindow::translate(const SDL_Event& event) {
             }
             break;
         }
+        if (isFullscreenKey(event.key.keysym)) {
+            if (event.key.repeat == 0) toggleFullscreen();
+            break;
+        }
         const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
         if (key == nullptr) break;
         m.kind = MessageKind::KeyDown;
@@ -220,6 +272,7 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     }
     case SDL_KEYUP: {
+        if (isFullscreenKey(event.key.keysym)) break;
         const DesktopKey* key = desktopKeyForSdl(event.key.keysym.sym);
         if (key == nullptr) break;
         m.kind = MessageKind::KeyUp;
@@ -229,7 +282,10 @@ void SdlWindow::translate(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEMOTION:
-        if (event.motion.which != SDL_TOUCH_MOUSEID) postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
+        if (event.motion.which != SDL_TOUCH_MOUSEID) {
+            gamepad_->pointer().hide(); // the mouse is the stylus now
+            postPen(MessageKind::PenMove, event.motion.x, event.motion.y);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -293,6 +349,7 @@ void SdlWindow::render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    drawPadPointer(renderer_, v, gamepad_->pointer());
     SDL_RenderPresent(renderer_);
     ++framesShown_;
 }

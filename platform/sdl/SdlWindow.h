@@ -4,13 +4,15 @@
 // another size), shown through a streaming texture that is updated from the
 // screen memory after each present; mouse, touch and keyboard events turned
 // into the device's pen messages, virtual keys and characters; focus,
-// low-memory and quit events; SDL message boxes.
+// low-memory and quit events; gamepads as the pen (SdlGamepad); SDL message boxes.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/ScreenScaling.h"
 #include "platform/ShellWindow.h"
+#include "platform/WindowPlacement.h"
+#include "platform/sdl/SdlGamepad.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,6 +25,10 @@ struct SdlWindowOptions {
     std::string title;
     int32_t scale = 0; // 0: the largest whole factor that fits the desktop
     bool fullscreen = false;
+    // The size the window had when it was last closed, used when no scale is
+    // given; 0: none.
+    int32_t width = 0;
+    int32_t height = 0;
     int32_t displayFormat = kDisplayFormat565;
 };
 
@@ -43,6 +49,10 @@ class SdlWindow final : public ShellWindow {
     uint64_t framesShown() const { return framesShown_; }
     // The scale factor the window was opened with.
     int32_t scale() const { return scale_; }
+    // Between fullscreen and a window (F11, Alt+Enter).
+    void toggleFullscreen();
+    // The windowed size (kept while fullscreen) and whether it is fullscreen.
+    WindowPlacement placement() const;
 
   protected:
     void pumpInput() override;
@@ -61,6 +71,8 @@ class SdlWindow final : public ShellWindow {
     void translate(const SDL_Event& event);
     void postPen(MessageKind kind, int32_t windowX, int32_t windowY);
     void render();
+    // Queues what the pad caused and redraws when its pointer moved, came or went.
+    void deliverPadInput(const std::vector<WindowMessage>& fromPad, bool pointerWasShown);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -70,6 +82,10 @@ class SdlWindow final : public ShellWindow {
     bool pumped_ = false;   // a wait has just pumped the window system's events
     int64_t fingerId_ = -1; // the finger that acts as the pen, -1 for none
     int32_t scale_ = 1;
+    std::unique_ptr<SdlGamepad> gamepad_;
+    uint32_t padMovedAtMs_ = 0; // SDL's milliseconds when the pad's pointer last moved
+    int32_t windowedWidth_ = 0; // the size to come back to from fullscreen
+    int32_t windowedHeight_ = 0;
     uint64_t framesShown_ = 0;
 };
 

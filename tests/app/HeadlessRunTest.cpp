@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "app/DemoMovie.h"
+#include "app/GifWriter.h"
 #include "app/Shell.h"
 #include "graphics/PngFile.h"
 #include "platform/Paths.h"
@@ -268,6 +269,37 @@ TEST(HeadlessRun, WritesAnAnimatedGifAndScreenshotsEveryNFrames) {
     // After the first, images hold only what changed.
     ASSERT_GE(gif->ImageCount, 2);
     EXPECT_LT(gif->SavedImages[1].ImageDesc.Width * gif->SavedImages[1].ImageDesc.Height, 240 * 320 / 2);
+    // Drawn one over the other, the images show the screen as the
+    // screenshots do (in the GIF's colours) after frame steps 5 and 10.
+    ASSERT_NE(gif->SColorMap, nullptr);
+    std::vector<uint32_t> shown(240 * 320, 0);
+    int transparentImages = 0;
+    for (int i = 0; i < gif->ImageCount && i < 10; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        transparentImages += control.TransparentColor != NO_TRANSPARENT_COLOR;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType c = gif->SColorMap->Colors[index];
+                shown[static_cast<size_t>((d.Top + y) * 240 + d.Left + x)] =
+                    static_cast<uint32_t>(c.Red << 16 | c.Green << 8 | c.Blue);
+            }
+        if (i != 4 && i != 9) continue;
+        const auto shot = graphics::readPng(dir / "shots" / (i == 4 ? "frame-000005.png" : "frame-000010.png"));
+        ASSERT_TRUE(shot);
+        int differ = 0;
+        for (int32_t y = 0; y < 320; ++y)
+            for (int32_t x = 0; x < 240; ++x) {
+                const uint32_t want = app::gifPaletteColour(app::gifColourIndex(graphics::colourAt(*shot, x, y), x, y));
+                differ += shown[static_cast<size_t>(y * 240 + x)] != want;
+            }
+        EXPECT_EQ(differ, 0) << "image " << i;
+    }
+    EXPECT_GT(transparentImages, 0) << "no image left its unchanged pixels transparent";
     DGifCloseFile(gif, &error);
 }
 

@@ -2,10 +2,13 @@
 # kestrel in a real window: a virtual X server, SDL's X11 driver, a look at the
 # screen once the title shows, Ctrl+Q, and a clean exit with the settings saved.
 # A second start while it runs must end at once and leave the first running.
-# Skips (exit 77) only when Xvfb, xdotool or ImageMagick is not installed.
+# F11 and Alt+Enter switch fullscreen (letterboxed at a whole factor) and back,
+# and the next start opens as the last one closed.
+# A window manager (openbox) runs, as on a desktop: fullscreen is its to grant.
+# Skips (exit 77) only when Xvfb, openbox, xdotool, xprop or ImageMagick is not installed.
 set -u
 kestrel=$1
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb openbox xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 fail() {
@@ -18,8 +21,10 @@ fail() {
 tmp=$(mktemp -d)
 kpid=
 xpid=
+wmpid=
 cleanup() {
   [ -n "$kpid" ] && kill "$kpid" 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -41,6 +46,13 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+wmpid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start: $(cat "$tmp/wm.log")"
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # In sanitized builds, leaks are not looked for here: the X11 and message-bus
@@ -49,6 +61,17 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$kestrel" --scale 2 --debug --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
 kpid=$!
+
+# geometry: X, Y (on the screen), WIDTH and HEIGHT of the window's inside.
+geometry() {
+  local info
+  info=$(xwininfo -id "$wid" 2>/dev/null)
+  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+  : "${X:=0}" "${Y:=0}" "${WIDTH:=0}" "${HEIGHT:=0}"
+}
 
 # The window, named after the program.
 title=$(basename "$kestrel")
@@ -61,7 +84,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window named $title"
-eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y, WIDTH, HEIGHT
+geometry
 [ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x$HEIGHT, expected 480x640 at scale 2"
 
 # The title as the headless runner draws it, to compare the window with.
@@ -75,26 +98,55 @@ near() { # near "r g b" "r g b": each channel within 12
 }
 # Points of the title screen that stay still while the logo pulses.
 points="20,220 200,230 120,262 30,310 230,300"
-shown=
-for _ in $(seq 1 150); do
-  import -window root "$tmp/screen.png" 2>/dev/null
-  shown=yes
-  for p in $points; do
-    x=${p%,*} y=${p#*,}
-    want=$(refpixel "$x" "$y")
-    got=$(pixel $((X + 2 * x + 1)) $((Y + 2 * y + 1)))
-    near "$got" "$want" || { shown=; break; }
+# title_shows LEFT TOP SCALE: the title is on the X screen at that place (or
+# in the window: LEFT "window") and scale, waiting for it a while.
+title_shows() {
+  local left=$1 top=$2 scale=$3 shown
+  for _ in $(seq 1 150); do
+    # "window": the window's own place, which the window manager may still change.
+    if [ "$1" = window ]; then geometry; left=$X top=$Y; fi
+    import -window root "$tmp/screen.png" 2>/dev/null
+    shown=yes
+    for p in $points; do
+      x=${p%,*} y=${p#*,}
+      want=$(refpixel "$x" "$y")
+      got=$(pixel $((left + scale * x + scale / 2)) $((top + scale * y + scale / 2)))
+      near "$got" "$want" || { shown=; break; }
+    done
+    [ -n "$shown" ] && return 0
+    sleep 0.2
   done
-  [ -n "$shown" ] && break
-  sleep 0.2
-done
-[ -n "$shown" ] || fail "the title did not show (at $x,$y: $got, expected $want)"
+  return 1
+}
+title_shows window - 2 || fail "the title did not show (at $x,$y: $got, expected $want)"
 
 # A second start raises the first and ends at once.
 timeout 10 "$kestrel" --scale 2 2>/dev/null
 code=$?
 [ "$code" -eq 0 ] || fail "second start exited $code"
 kill -0 "$kpid" 2>/dev/null || fail "the first copy ended when the second started"
+
+# geometry_is WIDTH HEIGHT: the window gets that size (waiting a while).
+geometry_is() {
+  for _ in $(seq 1 100); do
+    geometry
+    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+screen_w=1024 screen_h=768
+# Fullscreen on the 1024 x 768 screen: the largest whole factor that fits is
+# 2, centred with bars on every side.
+fullscreen_title_shows() { title_shows $(((screen_w - 480) / 2)) $(((screen_h - 640) / 2)) 2; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers F11
+geometry_is $screen_w $screen_h || fail "F11: the window is ${WIDTH}x$HEIGHT, expected fullscreen"
+fullscreen_title_shows || fail "F11: the title is not letterboxed at scale 2 (at $x,$y: $got, expected $want)"
+xdotool key --clearmodifiers F11
+geometry_is 480 640 || fail "F11 again: the window is ${WIDTH}x$HEIGHT, expected 480x640"
+xdotool key --clearmodifiers alt+Return
+geometry_is $screen_w $screen_h || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, expected fullscreen"
 
 # Ctrl+Q: the settings are saved, then the window closes and the program ends with 0.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -109,5 +161,35 @@ code=$?
 kpid=
 [ "$code" -eq 0 ] || fail "kestrel exited $code"
 [ "$(cat "$tmp/data/torvikset.txt" 2>/dev/null)" = "1 1 1 3 0 0" ] || fail "the settings were not saved"
+[ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 1" ] ||
+  fail "window.txt holds \"$(cat "$tmp/data/window.txt" 2>/dev/null)\", expected the windowed size and fullscreen"
+
+# The next start without --scale opens as the last one closed: fullscreen, and
+# Alt+Enter comes back to the remembered window size.
+"$kestrel" --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
+kpid=$!
+wid=
+for _ in $(seq 1 300); do
+  wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window at the second start"
+geometry_is $screen_w $screen_h || fail "the remembered start is ${WIDTH}x$HEIGHT, expected fullscreen"
+fullscreen_title_shows || fail "the remembered start does not show the title letterboxed"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+Return
+geometry_is 480 640 || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, expected the remembered 480x640"
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 1 100); do
+  kill -0 "$kpid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q at the remembered start"
+wait "$kpid"
+code=$?
+kpid=
+[ "$code" -eq 0 ] || fail "kestrel exited $code after the remembered start"
+[ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 0" ] || fail "window.txt holds \"$(cat "$tmp/data/window.txt")\" at the end"
 grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
 echo "real window: ok"

@@ -295,6 +295,75 @@ TEST(GameRun, OptionsAndTheSoundButtonChangeWhatIsSaved) {
     EXPECT_EQ(markOff->visible, 1);
 }
 
+// The pad's way to START (54, 298) and OK (183, 217) from the middle of the
+// screen (120, 160) at 160 px/s, A pressing each; the stick pushed 0.6 of the
+// way (90 px/s) then brings the pointer near the middle during the serve.
+constexpr char kPadStartAndOk[] = "3500 pad down down\n4363 pad down up\n3500 pad left down\n3913 pad left up\n"
+                                  "4500 pad a down\n4600 pad a up\n"
+                                  "5000 pad right down\n5813 pad right up\n5000 pad up down\n5506 pad up up\n"
+                                  "6000 pad a down\n6100 pad a up\n"
+                                  "6300 pad stick -0.6 -0.6\n7000 pad stick 0 0\n";
+
+TEST(GameRun, AGamepadPlaysARallyAndQuits) {
+    // A first run shows where the computer's return will arrive; the second,
+    // the same until then, takes the paddle there with the pad and returns it.
+    GameRun first("gamepad-look");
+    first.input(kPadStartAndOk);
+    first.options.stopAfterMs = 16000;
+    ASSERT_EQ(first.run(), 0);
+    const long menu = first.firstAt(41);
+    ASSERT_GT(menu, 0) << "START was not pressed";
+    EXPECT_GE(first.trace[static_cast<size_t>(menu)].ms, 4600);
+    const long serve = first.firstAt(55, static_cast<size_t>(menu));
+    ASSERT_GT(serve, menu) << "OK was not pressed";
+    EXPECT_GE(first.trace[static_cast<size_t>(serve)].ms, 6100);
+    // The stick has put the paddle (whose middle is the pointer) near the middle.
+    const long still = first.find([](const TraceEntry& e) { return e.ms >= 7100; }, static_cast<size_t>(serve));
+    ASSERT_GT(still, 0);
+    const TraceSprite* paddle = first.trace[static_cast<size_t>(still)].sprite(20);
+    ASSERT_NE(paddle, nullptr);
+    const int32_t fromX = (paddle->left + paddle->right) / 2, fromY = (paddle->top + paddle->bottom) / 2;
+    EXPECT_NEAR(fromX, 121, 2);
+    EXPECT_NEAR(fromY, 154, 2);
+    // The computer's return: when the ball turns, and where it is when it
+    // reaches the player's end.
+    const auto coming = [](const TraceEntry& e) { return e.frame == 56 && e.var("balldz") < 0; };
+    const long turned = first.find(coming, static_cast<size_t>(serve));
+    ASSERT_GT(turned, 0) << "the computer did not return the serve";
+    const long arrives =
+        first.find([&](const TraceEntry& e) { return coming(e) && e.var("ballz") < 3; }, static_cast<size_t>(turned));
+    ASSERT_GT(arrives, turned);
+    const TraceEntry& arrival = first.trace[static_cast<size_t>(arrives)];
+    // The paddle's place is the ball's field place plus 5.
+    const int64_t dx = arrival.var("ballx") + 5 - fromX, dy = arrival.var("bally") + 5 - fromY;
+    const int64_t moveAt = first.trace[static_cast<size_t>(turned)].ms + 100;
+    // 160 px/s is 6.25 ms a pixel.
+    const auto press = [&](const char* button, int64_t pixels) {
+        const int64_t ms = (std::abs(pixels) * 25 + 3) / 4;
+        return std::to_string(moveAt) + " pad " + button + " down\n" + std::to_string(moveAt + ms) + " pad " + button +
+               " up\n";
+    };
+    ASSERT_LT(moveAt + (std::max(std::abs(dx), std::abs(dy)) * 25 + 3) / 4, arrival.ms) << "too far to reach";
+
+    GameRun second("gamepad-rally");
+    second.input(std::string(kPadStartAndOk) + press(dx < 0 ? "left" : "right", dx) +
+                 press(dy < 0 ? "up" : "down", dy) + std::to_string(arrival.ms + 2000) + " pad back down\n");
+    second.options.stopAfterMs = 30000;
+    ASSERT_EQ(second.run(), 0);
+    // The return: the paddle lights up and the ball flies back to the far wall.
+    const long hit = second.find([](const TraceEntry& e) { return e.memberIn(20) == 26; }, static_cast<size_t>(turned));
+    ASSERT_GT(hit, 0) << "the paddle never met the ball";
+    const long away = second.find([](const TraceEntry& e) { return e.frame == 56 && e.var("balldz") > 0; },
+                                  static_cast<size_t>(arrives));
+    ASSERT_GT(away, 0) << "the ball did not go back";
+    EXPECT_LT(second.trace[static_cast<size_t>(away)].ms, arrival.ms + 200);
+    EXPECT_EQ(second.trace[static_cast<size_t>(away)].var("comscore"), 0);
+    // Back is the quit button: the game saves its settings and the run ends
+    // long before its 30 seconds.
+    EXPECT_LT(second.trace.back().ms, arrival.ms + 2100);
+    EXPECT_EQ(second.savedSettings(), "1 1 1 3 0 0");
+}
+
 TEST(GameRun, TheBuiltInPlayerPlaysWholeMatchesWithoutAStuckFrame) {
     GameRun r("autoplay");
     r.options.autoplay = true;

@@ -71,8 +71,8 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     } cases[] = {
         {"10 down 1 2\nx down 1 2\n", "line 2: expected a time in milliseconds, found \"x\""},
         {"-5 down 1 2\n", "line 1: expected a time"},
-        {"10\n", "line 1: expected down, move, up, key, blur or focus after the time"},
-        {"10 jump\n", "line 1: expected down, move, up, key, blur or focus, found \"jump\""},
+        {"10\n", "line 1: expected down, move, up, key, blur, focus or pad after the time"},
+        {"10 jump\n", "line 1: expected down, move, up, key, blur, focus or pad, found \"jump\""},
         {"10 down 1\n", "line 1: expected \"down <x> <y>\""},
         {"10 move 1 2 3\n", "line 1: expected \"move <x> <y>\""},
         {"10 up 240 0\n", "line 1: (240, 0) is outside the 240 x 320 screen"},
@@ -80,6 +80,11 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"10 key\n", "line 1: expected \"key <name>\""},
         {"10 key hyper\n", "line 1: unknown key \"hyper\""},
         {"10 blur now\n", "line 1: expected nothing after \"blur\""},
+        {"10 pad stick 1.5 0\n", "line 1: expected \"pad stick <x> <y>\" with x and y from -1 to 1"},
+        {"10 pad stick 0\n", "line 1: expected \"pad stick <x> <y>\" or"},
+        {"10 pad stick nan 0\n", "with x and y from -1 to 1"},
+        {"10 pad x down\n", "line 1: expected \"pad stick <x> <y>\" or \"pad <button> down|up\""},
+        {"10 pad a pressed\n", "pad <button> down|up"},
     };
     for (const auto& c : cases) {
         std::string error;

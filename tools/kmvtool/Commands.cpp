@@ -8,7 +8,9 @@
 #include "tools/kmvtool/JpegCodec.h"
 #include "tools/kmvtool/MediaBuilder.h"
 #include "tools/kmvtool/ProbeRunner.h"
+#include "tools/kmvtool/SvgRenderer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,8 @@ constexpr const char* kUsage =
     "                               told by its first bytes, with the player's readers; one line: its\n"
     "                               size and depth, or its format, frames and length in the device\n"
     "                               format; exit 1 if it fails\n"
+    "  icon SVG OUT.png --size N    one picture drawn N x N pixels, centred, its shape kept, the\n"
+    "                               rest transparent (the desktop icons)\n"
     "  --help                       this text\n"
     "\n"
     "Without --cast the cast list of the game's media folder is used when it exists;\n"
@@ -320,6 +324,21 @@ int runSheet(const Options& o, std::ostream& out, std::ostream& err, const std::
     return 0;
 }
 
+int runIcon(const Options& o, std::ostream& out, std::ostream& err, const std::string&) {
+    if (o.positional.size() != 2) return err << "kmvtool icon: expected SVG and OUT.png\n", 2;
+    int size = 0;
+    const std::string sizeText = o.get("--size", "");
+    const auto [end, bad] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+    if (bad != std::errc() || end != sizeText.data() + sizeText.size() || size < 1 || size > 1024)
+        return err << "kmvtool icon: --size is 1 to 1024\n", 2;
+    // The document keeps its proportions and is centred in the square.
+    auto drawn = renderSvg(o.positional[0], size, size);
+    if (!drawn) return err << "kmvtool icon: " << drawn.error() << "\n", 1;
+    if (auto s = writePng(*drawn, o.positional[1]); !s) return err << "kmvtool icon: " << s.error() << "\n", 1;
+    out << "drew " << o.positional[0] << " on " << o.positional[1] << "\n";
+    return 0;
+}
+
 int runBuild(const Options& o, std::ostream& out, std::ostream& err, const std::string& mediaDir) {
     if (!o.positional.empty()) return err << "kmvtool build: unexpected " << o.positional[0] << "\n", 2;
     const std::string media = o.get("--media", mediaDir);
@@ -357,6 +376,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         {"check", runCheck, {"--cast"}, {}},
         {"extract", runExtract, {"--cast"}, {}},
         {"sheet", runSheet, {"--cast", "--scale"}, {}},
+        {"icon", runIcon, {"--size"}, {}},
     };
     for (const auto& e : entries) {
         if (command != e.name) continue;

@@ -101,4 +101,11 @@ Status writeContactSheet(const std::vector<SheetEntry>& entries, int scale, cons
     return {};
 }
 
+Status writePng(const Raster& picture, const std::string& pngPath) {
+    const Surface surface = surfaceOf(picture);
+    if (cairo_surface_write_to_png(surface.get(), pngPath.c_str()) != CAIRO_STATUS_SUCCESS)
+        return Error{"cannot write " + pngPath};
+    return {};
+}
+
 } // namespace kestrel::kmvtool

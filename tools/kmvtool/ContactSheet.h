@@ -18,4 +18,7 @@ struct SheetEntry {
 // factor; small ones twice that.
 Status writeContactSheet(const std::vector<SheetEntry>& entries, int scale, const std::string& pngPath);
 
+// One picture as it is, alpha kept.
+Status writePng(const Raster& picture, const std::string& pngPath);
+
 } // namespace kestrel::kmvtool

@@ -9,6 +9,9 @@
 #ifndef KMVTOOL_PROBE
 #define KMVTOOL_PROBE ""
 #endif
+#ifndef KMVTOOL_INSTALLED_PROBE
+#define KMVTOOL_INSTALLED_PROBE "kmvtool-probe"
+#endif
 
 namespace kestrel::kmvtool {
 
@@ -18,8 +21,11 @@ std::string probeProgram() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const auto beside = self.parent_path() / "kmvtool-probe";
-        if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+        // Beside the tool in the build tree, or where the installation keeps it.
+        for (const char* relative : {"kmvtool-probe", KMVTOOL_INSTALLED_PROBE}) {
+            const auto candidate = self.parent_path() / relative;
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+        }
     }
     return KMVTOOL_PROBE;
 }
