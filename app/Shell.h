@@ -8,9 +8,11 @@
 // stereo; the platform object with the clock; the check that the display has
 // 16 or 32 bits; the movie, made by the factory and opened; the window shown.
 // The loop delivers every waiting message, then runs the movie's tick and
-// sleeps until input arrives or the next tick that acts is due (one round of
-// the virtual clock when headless; 100 ms without a tick while the
-// application is in the background), until the window has closed. Exit, in order: the movie, the
+// sleeps until input arrives or something is due: the next tick that acts,
+// the built-in player's next move, a memory report or the end of the run, at
+// most 100 ms (headless, the virtual clock moves on by the rounds that would
+// have passed; 100 ms without a tick while the application is in the
+// background), until the window has closed. Exit, in order: the movie, the
 // platform object, the audio device, the zero and one values.
 #include <cstdint>
 

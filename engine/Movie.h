@@ -2,9 +2,10 @@
 // The one movie that plays the game: the stage, the score's spans, channels
 // and labels, the cast, the scripting state global to the movie, and the
 // player's timing. The shell creates it through the movie definition, opens
-// it, and calls tick() from its loop about once a millisecond; everything the
-// game does happens inside tick(), the input handlers and the shell's
-// notifications.
+// it, and calls tick() from its loop whenever it wakes: at the latest when a
+// tick would next step a frame, send idle or check rollover (no later than
+// 100 ms), and after input; everything the game does happens inside tick(),
+// the input handlers and the shell's notifications.
 #include <cstdint>
 #include <memory>
 #include <vector>

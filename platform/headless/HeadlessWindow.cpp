@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestrel::platform {
@@ -19,6 +20,21 @@ MessageBoxAnswer HeadlessWindow::messageBox(std::string_view caption, std::strin
     const char* answered = answer == MessageBoxAnswer::Ok ? "ok" : answer == MessageBoxAnswer::Yes ? "yes" : "no";
     std::fprintf(stderr, "kestrel: message box %s [answered %s]\n", shown.c_str(), answered);
     return answer;
+}
+
+void HeadlessWindow::waitMessage(int32_t timeoutMs) {
+    const int64_t roundSleepUs = int64_t{stepMs_} * 1000;
+    const int64_t roundUs = roundSleepUs + kIdleRoundReadings * VirtualClock::kReadingStepUs;
+    // The next round starts after one sleep; the rounds after it, one round apart.
+    const int64_t nextRoundUs = clock_.peekUs() + roundSleepUs;
+    int64_t dueMs = clock_.peekUs() / 1000 + std::max(timeoutMs, 0);
+    if (const auto next = input_.nextTimeMs()) dueMs = std::min<int64_t>(dueMs, *next);
+    // Rounds that start before the due millisecond have nothing to do, unless
+    // the pad's pointer is moving: it moves on in every round.
+    int64_t idleRounds = 0;
+    if (!messageWaiting() && !pad_.moving() && nextRoundUs < dueMs * 1000)
+        idleRounds = (dueMs * 1000 - nextRoundUs + roundUs - 1) / roundUs;
+    clock_.advanceUs(roundSleepUs + idleRounds * roundUs);
 }
 
 void HeadlessWindow::pumpInput() {

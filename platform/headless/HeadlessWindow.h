@@ -28,9 +28,16 @@ class HeadlessWindow final : public ShellWindow {
     // One round's sleep (1 ms) lets `stepMs` virtual milliseconds pass; longer
     // sleeps as many rounds' worth.
     void sleepMs(int32_t ms) override { clock_.advanceMs(ms * stepMs_); }
-    // One round's sleep whatever the timeout: the virtual clock moves by
-    // rounds, so that a run is the same whatever the loop waits for.
-    void waitMessage(int32_t) override { sleepMs(1); }
+    // Lets pass the virtual time of the rounds that would run until
+    // `timeoutMs` has passed or the input script's next message is due, at
+    // least one round: the run is the same as one that took one round at a
+    // time, but without running the rounds in between. A round in between
+    // is one in which nothing is due and nothing waits, so its only clock
+    // reading is the tick's (kIdleRoundReadings); a waiting message makes
+    // the wait one round.
+    void waitMessage(int32_t timeoutMs) override;
+    // The clock readings of a round of the message loop in which nothing acts.
+    static constexpr int64_t kIdleRoundReadings = 1;
 
     // The texts of the message boxes shown so far, "caption: text".
     const std::vector<std::string>& messageBoxes() const { return messageBoxes_; }

@@ -13,6 +13,7 @@
 // <ms> counts from the start of the run; x and y are screen pixels. Blank
 // lines and lines starting with '#' are skipped. Events are delivered in time
 // order, lines with the same time in file order.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -49,6 +50,13 @@ class InputScript {
     bool takeDue(int32_t nowMs, WindowMessage& message);
     // Removes the next gamepad report due at `nowMs`; false when none is due.
     bool takeDuePad(int32_t nowMs, PadInput& input);
+    // The time of the next message or gamepad report; nothing when none is left.
+    std::optional<int32_t> nextTimeMs() const {
+        if (messages_.empty() && pads_.empty()) return std::nullopt;
+        if (pads_.empty()) return messages_.front().timeMs;
+        if (messages_.empty()) return pads_.front().timeMs;
+        return std::min(messages_.front().timeMs, pads_.front().timeMs);
+    }
     bool empty() const { return messages_.empty() && pads_.empty(); }
     size_t size() const { return messages_.size() + pads_.size(); }
 

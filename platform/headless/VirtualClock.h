@@ -20,8 +20,12 @@ class VirtualClock final : public Clock {
     int32_t nowMs() override;
     // The current millisecond, without moving the clock.
     int32_t peekMs() const { return static_cast<int32_t>(static_cast<uint32_t>(timeUs_ / 1000)); }
+    // The time in microseconds since the clock's zero, without moving it.
+    int64_t peekUs() const { return timeUs_; }
     // Moves the clock by `ms` milliseconds.
     void advanceMs(int32_t ms) { timeUs_ += int64_t{ms} * 1000; }
+    // Moves the clock by `us` microseconds.
+    void advanceUs(int64_t us) { timeUs_ += us; }
 
   private:
     int64_t timeUs_ = int64_t{kStartMs} * 1000;

@@ -321,22 +321,15 @@ void SdlWindow::translate(const SDL_Event& event) {
 }
 
 void SdlWindow::showScreen(const PixelRect& changed) {
-    // A locked texture's memory is write-only, so the screen memory stays the
-    // truth and the changed rows are copied into the texture.
+    // The changed rectangle goes to the texture straight from the screen
+    // memory: a locked texture would be one more copy (the renderer's staging
+    // memory, then the texture).
     const SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, &area, &locked, &pitch) == 0) {
-        const FrameBuffer& s = screen();
-        const size_t rowBytes = static_cast<size_t>(area.w * s.xPitchBytes);
-        for (int32_t y = 0; y < area.h; ++y) {
-            std::memcpy(static_cast<uint8_t*>(locked) + static_cast<ptrdiff_t>(y) * pitch,
-                        s.pixels + static_cast<ptrdiff_t>(changed.top + y) * s.yPitchBytes +
-                            static_cast<ptrdiff_t>(changed.left) * s.xPitchBytes,
-                        rowBytes);
-        }
-        SDL_UnlockTexture(texture_);
-    }
+    const FrameBuffer& s = screen();
+    SDL_UpdateTexture(texture_, &area,
+                      s.pixels + static_cast<ptrdiff_t>(changed.top) * s.yPitchBytes +
+                          static_cast<ptrdiff_t>(changed.left) * s.xPitchBytes,
+                      s.yPitchBytes);
     render();
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/PlatformObject.h"
 #include "platform/headless/HeadlessWindow.h"
 
@@ -97,4 +100,44 @@ TEST(ShellWindow, APresentPaintsAtOnceAndTellsTheFrameObserver) {
     EXPECT_EQ(window.messageBox("", "out of memory", MessageBoxButtons::Ok), MessageBoxAnswer::Ok);
     EXPECT_EQ(window.messageBoxes(),
               (std::vector<std::string>{"Wrong Mediafile: Continue playback?", ": out of memory"}));
+}
+
+// A wait lets pass the time of the rounds that one round at a time would have
+// run before the timeout or the next input: each a sleep of stepMs and the
+// tick's one reading, until a round starts in the due millisecond.
+TEST(HeadlessWindow, AWaitMovesTheClockAsTheIdleRoundsUntilTheDueMillisecond) {
+    struct Case {
+        const char* name;
+        int32_t stepMs;
+        int32_t readingsBefore; // clock readings before the wait
+        int32_t timeoutMs;
+        const char* input;
+        bool posted; // a message waits
+    } cases[] = {
+        {"timeout, readings crossing milliseconds", 1, 7, 100, "", false},
+        {"no timeout: one round", 1, 1, 0, "", false},
+        {"three ms a round", 3, 1, 50, "", false},
+        {"input before the timeout", 1, 1, 100, "37 key f1\n", false},
+        {"input due at once", 1, 1, 100, "0 key f1\n", false},
+        {"a message waits: one round", 1, 1, 100, "", true},
+    };
+    for (const Case& c : cases) {
+        VirtualClock jumped;
+        VirtualClock stepped;
+        HeadlessWindow window(kDisplayFormat565, jumped, c.stepMs, *script(c.input), MessageBoxAnswer::No);
+        for (int32_t i = 0; i < c.readingsBefore; ++i) {
+            jumped.nowMs();
+            stepped.nowMs();
+        }
+        if (c.posted) window.postClose();
+        int64_t dueMs = stepped.peekMs() + c.timeoutMs;
+        if (c.input[0] != '\0') dueMs = std::min<int64_t>(dueMs, std::atoi(c.input));
+        stepped.advanceMs(c.stepMs);
+        while (!c.posted && stepped.peekMs() < dueMs) {
+            stepped.nowMs();
+            stepped.advanceMs(c.stepMs);
+        }
+        window.waitMessage(c.timeoutMs);
+        EXPECT_EQ(jumped.peekUs(), stepped.peekUs()) << c.name;
+    }
 }
