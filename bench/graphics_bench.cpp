@@ -1,10 +1,15 @@
-// The pixel copier against pixman: each operation onto the 16-bit stage is
-// drawn with copyPixels ("CopyPixels/<operation>/ours") and with its nearest
+// The pixel copier against pixman and SDL: each operation onto the 16-bit stage
+// is drawn with copyPixels ("CopyPixels/<operation>/ours"; a member's picture
+// with the prepared form its member keeps between draws), with its nearest
 // pixman equivalent (nearest filtering, pixman_image_composite32;
-// "CopyPixels/<operation>/pixman") in the same run. The stage present against
-// its limit, a memcpy of the presented rows ("PresentStage/<case>/ours" and
-// "PresentStage/<case>/memcpy"). scripts/bench pairs the names and reports the
-// ratios.
+// "CopyPixels/<operation>/pixman") and, where SDL's surface blitters have the
+// operation, with SDL_BlitSurface or SDL_BlitScaled on a source prepared as an
+// SDL program prepares it: converted to the stage's format once, colour-keyed
+// with RLE where a key applies ("CopyPixels/<operation>/sdl"), in the same run.
+// The stage present against its limit, a memcpy of the presented rows
+// ("PresentStage/<case>/ours" and "PresentStage/<case>/memcpy"). scripts/bench
+// pairs the names and reports the ratios.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -14,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/PaletteSet.h"
@@ -81,6 +87,26 @@ void makePicture(Picture& p, int32_t w, int32_t h, int32_t format, bool alpha, p
     pixman_image_set_filter(p.pixman, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
 
+// An SDL surface over a picture's pixman bits (not a copy), freed with it.
+struct SdlSurface {
+    SDL_Surface* surface = nullptr;
+    SdlSurface() = default;
+    explicit SdlSurface(SDL_Surface* s) : surface(s) {}
+    SdlSurface(const SdlSurface&) = delete;
+    SdlSurface& operator=(const SdlSurface&) = delete;
+    SdlSurface& operator=(SdlSurface&& other) noexcept {
+        std::swap(surface, other.surface);
+        return *this;
+    }
+    ~SdlSurface() { SDL_FreeSurface(surface); }
+};
+
+SdlSurface wrapForSdl(Picture& p, uint32_t sdlFormat) {
+    const int32_t w = pixman_image_get_width(p.pixman), h = pixman_image_get_height(p.pixman);
+    return SdlSurface(SDL_CreateRGBSurfaceWithFormatFrom(p.bits.data(), w, h, SDL_BITSPERPIXEL(sdlFormat),
+                                                         pixman_image_get_stride(p.pixman), sdlFormat));
+}
+
 uint32_t stageColour(int32_t x, int32_t y) {
     return argb(255, static_cast<uint32_t>(x), static_cast<uint32_t>(y * 255 / kStageH), 128);
 }
@@ -99,6 +125,10 @@ struct Scene {
     pixman_image_t* solidMask = nullptr;
     uint8_t keyIndex = 0;
     uint32_t keyColour = 0;
+    // The 8-bit picture's prepared form, kept between draws as its member keeps it.
+    PreparedPicture indexedPrepared;
+    // The same pictures for SDL; the 8-bit one converted to 5-6-5 and keyed (RLE).
+    SdlSurface sdlStage, sdlAlphaSprite, sdlSprite565, sdlFull565, sdlBig565, sdlKeyed565;
 
     Scene() {
         makePicture(stage, kStageW, kStageH, kFormat565, false, PIXMAN_r5g6b5, stageColour);
@@ -127,6 +157,37 @@ struct Scene {
         pixman_image_set_indexed(indexed.pixman, &palette);
         const pixman_color_t level{0, 0, 0, static_cast<uint16_t>(51 * 257)};
         solidMask = pixman_image_create_solid_fill(&level);
+        prepareSdl(mac);
+    }
+
+    // Surfaces over the same bits, set up once as an SDL program sets them up.
+    void prepareSdl(const Palette& mac) {
+        sdlStage = wrapForSdl(stage, SDL_PIXELFORMAT_RGB565);
+        sdlAlphaSprite = wrapForSdl(alphaSprite, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(sdlAlphaSprite.surface, SDL_BLENDMODE_BLEND);
+        sdlFull565 = wrapForSdl(full565, SDL_PIXELFORMAT_RGB565);
+        SDL_SetSurfaceBlendMode(sdlFull565.surface, SDL_BLENDMODE_NONE);
+        sdlSprite565 = wrapForSdl(sprite565, SDL_PIXELFORMAT_RGB565);
+        SDL_SetSurfaceBlendMode(sdlSprite565.surface, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(sdlSprite565.surface, 51);
+        sdlBig565 = wrapForSdl(big565, SDL_PIXELFORMAT_RGB565);
+        SDL_SetSurfaceBlendMode(sdlBig565.surface, SDL_BLENDMODE_ADD);
+        // The 8-bit picture in the Mac palette, converted to 5-6-5 once, with
+        // the key colour's 5-6-5 value as its colour key, run-length encoded.
+        SdlSurface indexed8 = wrapForSdl(indexed, SDL_PIXELFORMAT_INDEX8);
+        std::vector<SDL_Color> colours(256);
+        for (size_t i = 0; i < 256; ++i) {
+            const uint32_t c = mac.drawColours()[i];
+            colours[i] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255};
+        }
+        SDL_SetPaletteColors(indexed8.surface->format->palette, colours.data(), 0, 256);
+        sdlKeyed565 = SdlSurface(SDL_ConvertSurfaceFormat(indexed8.surface, SDL_PIXELFORMAT_RGB565, 0));
+        SDL_SetColorKey(sdlKeyed565.surface, SDL_TRUE | SDL_RLEACCEL,
+                        SDL_MapRGB(sdlKeyed565.surface->format, static_cast<uint8_t>(keyColour >> 16),
+                                   static_cast<uint8_t>(keyColour >> 8), static_cast<uint8_t>(keyColour)));
+        // The run-length form is made at the first blit.
+        SDL_Rect at{0, 40, 240, 239};
+        SDL_BlitSurface(sdlKeyed565.surface, nullptr, sdlStage.surface, &at);
     }
     ~Scene() { pixman_image_unref(solidMask); }
 };
@@ -148,7 +209,21 @@ struct Operation {
     const char* pixmanEquivalent;
     std::function<void()> ours;
     std::function<void()> pixman;
+    // Empty where SDL's surface blitters do not have the operation.
+    const char* sdlEquivalent = nullptr;
+    std::function<void()> sdl;
 };
+
+// SDL_BlitSurface (or SDL_BlitScaled with a size) of `source` at (x, y); SDL
+// clips the rectangle it is given, so it is made anew for each blit.
+void sdlBlit(SDL_Surface* source, SDL_Surface* stage, int32_t x, int32_t y, int32_t w = 0, int32_t h = 0) {
+    SDL_Rect at{x, y, w, h};
+    if (w > 0) {
+        SDL_BlitScaled(source, nullptr, stage, &at);
+    } else {
+        SDL_BlitSurface(source, nullptr, stage, &at);
+    }
+}
 
 std::vector<Operation> operations() {
     Scene& s = scene();
@@ -159,24 +234,31 @@ std::vector<Operation> operations() {
                    [&s] {
                        pixman_image_composite32(PIXMAN_OP_OVER, s.alphaSprite.pixman, nullptr, s.stage.pixman, 0, 0, 0,
                                                 0, 80, 100, 66, 52);
-                   }});
+                   },
+                   "ARGB8888 with SDL_BLENDMODE_BLEND onto RGB565",
+                   [&s] { sdlBlit(s.sdlAlphaSprite.surface, s.sdlStage.surface, 80, 100); }});
     ops.push_back({"copy 240x239 565", "SRC r5g6b5 onto r5g6b5",
                    [&s] { copyPixels(*s.stage.ours, s.full565.ours.get(), rectParams(240, 239, 0, 40, 240, 239)); },
                    [&s] {
                        pixman_image_composite32(PIXMAN_OP_SRC, s.full565.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0, 0,
                                                 40, 240, 239);
-                   }});
+                   },
+                   "RGB565 with SDL_BLENDMODE_NONE onto RGB565",
+                   [&s] { sdlBlit(s.sdlFull565.surface, s.sdlStage.surface, 0, 40); }});
     ops.push_back({"ink 36 8-bit 240x239 onto 565", "OVER c8 with the key entry transparent onto r5g6b5",
                    [&s] {
                        CopyParams p = rectParams(240, 239, 0, 40, 240, 239);
                        p.ink = 36;
                        p.bgColor = s.keyColour;
+                       p.prepared = &s.indexedPrepared;
                        copyPixels(*s.stage.ours, s.indexed.ours.get(), p);
                    },
                    [&s] {
                        pixman_image_composite32(PIXMAN_OP_OVER, s.indexed.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0,
                                                 0, 40, 240, 239);
-                   }});
+                   },
+                   "converted to RGB565 once, colour key with SDL_RLEACCEL, onto RGB565",
+                   [&s] { sdlBlit(s.sdlKeyed565.surface, s.sdlStage.surface, 0, 40); }});
     ops.push_back({"blend 51 of 565 66x52", "OVER r5g6b5 with a solid mask of 51 onto r5g6b5",
                    [&s] {
                        CopyParams p = rectParams(66, 52, 90, 120, 66, 52);
@@ -186,7 +268,9 @@ std::vector<Operation> operations() {
                    [&s] {
                        pixman_image_composite32(PIXMAN_OP_OVER, s.sprite565.pixman, s.solidMask, s.stage.pixman, 0, 0,
                                                 0, 0, 90, 120, 66, 52);
-                   }});
+                   },
+                   "RGB565 with SDL_BLENDMODE_BLEND and surface alpha 51 onto RGB565 (SDL weighs in 32 levels)",
+                   [&s] { sdlBlit(s.sdlSprite565.surface, s.sdlStage.surface, 90, 120); }});
     ops.push_back({"150x150 scaled to 170x170 ink 7", "ADD r5g6b5 scaled (nearest) onto r5g6b5",
                    [&s] {
                        CopyParams p = rectParams(150, 150, 30, 60, 170, 170);
@@ -201,8 +285,11 @@ std::vector<Operation> operations() {
                        pixman_image_composite32(PIXMAN_OP_ADD, s.big565.pixman, nullptr, s.stage.pixman, 0, 0, 0, 0, 30,
                                                 60, 170, 170);
                        pixman_image_set_transform(s.big565.pixman, nullptr);
-                   }});
-    ops.push_back({"66x52 rotated 30 (quad)", "OVER r5g6b5 rotated (nearest, no repeat) onto r5g6b5",
+                   },
+                   "SDL_BlitScaled of RGB565 with SDL_BLENDMODE_ADD onto RGB565",
+                   [&s] { sdlBlit(s.sdlBig565.surface, s.sdlStage.surface, 30, 60, 170, 170); }});
+    ops.push_back({"66x52 rotated 30 (quad)",
+                   "OVER r5g6b5 rotated (nearest, no repeat) onto r5g6b5",
                    [&s] {
                        CopyParams p;
                        p.srcRect = {0, 0, 66, 52};
@@ -223,7 +310,10 @@ std::vector<Operation> operations() {
                        pixman_image_composite32(PIXMAN_OP_OVER, s.sprite565.pixman, nullptr, s.stage.pixman, b.left,
                                                 b.top, 0, 0, b.left, b.top, b.right - b.left, b.bottom - b.top);
                        pixman_image_set_transform(s.sprite565.pixman, nullptr);
-                   }});
+                   },
+                   // SDL's surface blitters do not turn pictures.
+                   nullptr,
+                   {}});
     return ops;
 }
 
@@ -303,6 +393,12 @@ int main(int argc, char** argv) {
             for (auto _ : state)
                 op.pixman();
             state.SetLabel(op.pixmanEquivalent);
+        });
+        if (!op.sdl) continue;
+        benchmark::RegisterBenchmark((name + "/sdl").c_str(), [&op](benchmark::State& state) {
+            for (auto _ : state)
+                op.sdl();
+            state.SetLabel(op.sdlEquivalent);
         });
     }
     struct Present {

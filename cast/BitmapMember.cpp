@@ -111,6 +111,7 @@ bool BitmapMember::load() {
         if (auto converted = convertImage(*picture, memberFormat(16, use565()))) picture = std::move(converted);
     }
     image_ = std::move(picture);
+    prepared_.clear();
     loaded_ = true;
     depth_ = image_->depth();
     width_ = image_->width();
@@ -123,6 +124,7 @@ bool BitmapMember::unload(bool force) {
     if (!loaded_ || (modified_ && !force)) return true;
     image_.reset();
     matte_.reset();
+    prepared_.clear();
     loaded_ = false;
     return true;
 }
@@ -131,7 +133,7 @@ int64_t BitmapMember::memorySize() {
     int64_t size = sizeof(BitmapMember);
     if (image_ != nullptr) size += int64_t{image_->depth()} * width_ * height_ / 8 + int64_t{sizeof(Image)};
     if (matte_ != nullptr) size += int64_t{width_} * height_ / 8 + int64_t{sizeof(Image)};
-    return size;
+    return size + prepared_.memorySize();
 }
 
 Image* BitmapMember::getImageForSprite() {
@@ -160,6 +162,7 @@ bool BitmapMember::replaceImage(const Image& picture) {
     regX_ = width_ / 2;
     regY_ = height_ / 2;
     matte_.reset();
+    prepared_.clear();
     modified_ = true;
     loaded_ = true;
     return true;
@@ -169,6 +172,7 @@ void BitmapMember::setFileName(const String& fileName) {
     fileName_ = fileName;
     image_.reset();
     matte_.reset();
+    prepared_.clear();
     modified_ = false;
     loaded_ = false;
     load();
@@ -232,6 +236,10 @@ bool BitmapMember::setProp(int32_t propId, const Datum& value) {
     case sym::kFilename:
         if (value.typeCode() == sym::kString) setFileName(*static_cast<String*>(value.object()));
         break;
+    case sym::kModified:
+        // Set when a script changed the picture's pixels: its prepared form is stale.
+        prepared_.clear();
+        return Member::setProp(propId, value);
     default:
         return Member::setProp(propId, value);
     }

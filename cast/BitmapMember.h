@@ -7,6 +7,7 @@
 
 #include "cast/Member.h"
 #include "graphics/Image.h"
+#include "graphics/PreparedPicture.h"
 
 namespace kestrel::cast {
 
@@ -48,6 +49,9 @@ class BitmapMember final : public Member {
     const String& fileName() const { return fileName_; }
     graphics::Image* image() const { return image_.get(); }
     graphics::Image* matte() const { return matte_.get(); }
+    // The picture in the stage's layout, kept for the sprites' draws (see
+    // graphics::CopyParams::prepared); cleared whenever the picture changes.
+    graphics::PreparedPicture* prepared() { return &prepared_; }
 
   private:
     // The container's picture, with the alpha block applied when there is one.
@@ -65,6 +69,7 @@ class BitmapMember final : public Member {
     // Shared with the image objects that lend it to scripts (intImage).
     std::shared_ptr<graphics::Image> image_;
     std::unique_ptr<graphics::Image> matte_;
+    graphics::PreparedPicture prepared_;
     String fileName_;
     uint32_t offset_;
     uint32_t packedSize_;

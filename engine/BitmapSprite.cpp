@@ -93,7 +93,7 @@ void BitmapSprite::computeGeometry() {
     rect = graphics::quadBounds(quad);
 }
 
-void BitmapSprite::draw(graphics::Image& stage) {
+void BitmapSprite::draw(graphics::Image& stage, const IntRect& area) {
     if (bitmapMember_ == nullptr) return;
     // The matte and the mask member are made below; their allocations may
     // purge members, but not the one whose picture is drawn.
@@ -107,10 +107,13 @@ void BitmapSprite::draw(graphics::Image& stage) {
     params.dstRect = rect;
     params.srcRect = {0, 0, bitmapMember_->width(), bitmapMember_->height()};
     if (quadDrawing) params.quad = quad;
+    params.clip = area;
     params.ink = ink;
     params.blend = blendLevel;
     params.foreColor = static_cast<uint32_t>(color) & 0xFFFFFFu;
     params.bgColor = static_cast<uint32_t>(bgColor) & 0xFFFFFFu;
+    // A locked picture may have changed without its member being told.
+    if (!picture->locked()) params.prepared = bitmapMember_->prepared();
     if (!((ink == kInkCopy || ink == kInkBackgroundTransparent) && blendLevel == 255)) {
         if (ink == kInkMask || ink == kInkThresholdMask) {
             // The mask is the picture of the member that follows in the cast.

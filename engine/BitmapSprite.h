@@ -17,7 +17,7 @@ class BitmapSprite final : public SpriteObject {
     bool hitTest(int32_t h, int32_t v) override;
     // The base commit, then the member is kept, loaded and placed.
     bool commit(bool force) override;
-    void draw(graphics::Image& stage) override;
+    void draw(graphics::Image& stage, const IntRect& area) override;
     void computeGeometry() override;
 
     cast::BitmapMember* bitmapMember() const { return bitmapMember_; }

@@ -179,7 +179,7 @@ void Movie::redraw() {
                 for (size_t i = 0; i < drawList_.size(); ++i) {
                     SpriteObject& sprite = *drawList_.entries()[i].sprite;
                     if (channelIsVisible(sprite.spriteNum()) && values::intersects(sprite.rect, dirty))
-                        sprite.draw(*target);
+                        sprite.draw(*target, dirty);
                 }
                 if (!whole) {
                     graphics::CopyParams params;

@@ -79,7 +79,7 @@ bool SpriteObject::commit(bool force) {
     return true;
 }
 
-void SpriteObject::draw(graphics::Image&) {}
+void SpriteObject::draw(graphics::Image&, const IntRect&) {}
 
 void SpriteObject::computeGeometry() { rect = IntRect{}; }
 

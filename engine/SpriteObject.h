@@ -70,8 +70,9 @@ class SpriteObject : public values::ObjectBase {
     // 2. With pending changes (or `force`): looks the member up again, clears
     //    the pending bits and takes locZ as the drawn locZ. True when it ran.
     virtual bool commit(bool force);
-    // 3. Draws onto the stage image (or an image of the stage's size).
-    virtual void draw(graphics::Image& stage);
+    // 3. Draws onto the stage image (or an image of the stage's size); only the
+    //    pixels inside `area` need be drawn.
+    virtual void draw(graphics::Image& stage, const IntRect& area);
     // 4. The rect (and quad) from the member and the properties.
     virtual void computeGeometry();
     // 5. scriptInstanceList := integer 0, handler mask := 0.

@@ -48,7 +48,7 @@ void TextSprite::computeGeometry() {
     rect = graphics::quadBounds(quad);
 }
 
-void TextSprite::draw(graphics::Image& stage) {
+void TextSprite::draw(graphics::Image& stage, const IntRect&) {
     if (textMember_ == nullptr) {
         movie().put(Datum("Text sprite missing member"));
         return;

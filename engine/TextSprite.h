@@ -16,7 +16,7 @@ class TextSprite final : public SpriteObject {
 
     // The base commit, then the member is looked up, loaded and placed.
     bool commit(bool force) override;
-    void draw(graphics::Image& stage) override;
+    void draw(graphics::Image& stage, const IntRect& area) override;
     void computeGeometry() override;
 
     cast::TextMember* textMember() const { return textMember_; }

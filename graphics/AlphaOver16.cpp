@@ -6,6 +6,7 @@
 
 #include "graphics/FastPaths.h"
 #include "graphics/Mix.h"
+#include "graphics/OverLanes.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
@@ -60,6 +61,19 @@ template <bool To565> void drawRows(const CopyPlan& plan) {
             const uint8_t* in = src.row(sy);
             uint8_t* out = dst.row(y) + 2 * c0;
             int32_t i = 0;
+#if defined(__SSE2__)
+            const __m128i blend16 = _mm_set1_epi16(static_cast<int16_t>(plan.blend));
+            for (; i + 8 <= n; i += 8) {
+                uint32_t gathered[8];
+                uint32_t any = 0;
+                for (int k = 0; k < 8; ++k) {
+                    std::memcpy(&gathered[k], in + 4 * columns[i + k], 4);
+                    any |= gathered[k];
+                }
+                if ((any >> 24) == 0) continue;
+                overEight<To565>(gathered, reinterpret_cast<uint16_t*>(out + 2 * i), blended, blend16);
+            }
+#endif
             // Four at a time: the same arithmetic in lanes (Mix.h), clear
             // quartets skipped at once.
             for (; i + 4 <= n; i += 4) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/Mix.h"
+#include "graphics/OverLanes.h"
 #include "graphics/PixelFormat.h"
 
 namespace kestrel::graphics {
@@ -91,6 +92,22 @@ template <bool To565> inline void overFour(const uint32_t* in, uint16_t* out) {
 // all clear are settled at once.
 template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n) {
     int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        uint32_t all = in[i], any = in[i];
+        for (int k = 1; k < 8; ++k) {
+            all &= in[i + k];
+            any |= in[i + k];
+        }
+        if ((any >> 24) == 0) continue;
+        if ((all >> 24) == 255) {
+            storeFour<To565>(in + i, out + i);
+            storeFour<To565>(in + i + 4, out + i + 4);
+        } else {
+            overEight<To565>(in + i, out + i, false, _mm_setzero_si128());
+        }
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         const uint32_t all = in[i] & in[i + 1] & in[i + 2] & in[i + 3];
         const uint32_t any = in[i] | in[i + 1] | in[i + 2] | in[i + 3];
@@ -129,12 +146,13 @@ inline void keyedIndexRow(const uint8_t* in, uint16_t* out, int32_t n, const uin
         out[i] = in[i] != key ? table[in[i]] : out[i];
 }
 
+} // namespace
+
 uint32_t nearestToColour(const Palette& palette, uint32_t colour) {
     return palette.nearestIndex(static_cast<int32_t>((colour >> 16) & 0xFF), static_cast<int32_t>((colour >> 8) & 0xFF),
                                 static_cast<int32_t>(colour & 0xFF));
 }
 
-// n source pixels from column sx of `row`, in the destination's 16-bit layout.
 void convertRun(const Image& src, const uint8_t* row, int32_t sx, int32_t n, bool to565, uint16_t* out) {
     switch (src.format()) {
     case kFormat1:
@@ -197,6 +215,8 @@ void convertRun(const Image& src, const uint8_t* row, int32_t sx, int32_t n, boo
     }
     }
 }
+
+namespace {
 
 // Stores conv[i] where the 1-bit mask is clear (eight pixels per mask byte
 // where they line up) and, with `keyed`, where keyed(i) is false.

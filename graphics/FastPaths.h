@@ -25,4 +25,15 @@ bool drawDirect16(const CopyPlan& plan);
 // any blend and any scaling; a mask only narrows the area.
 bool drawAlphaOver16(const CopyPlan& plan);
 
+// A 16-bit source onto a destination of the same layout at ink 32 (a blend
+// below 255), without a mask.
+bool drawBlend16(const CopyPlan& plan);
+
+// The index of `palette` nearest to colour 0x00RRGGBB.
+uint32_t nearestToColour(const Palette& palette, uint32_t colour);
+
+// n pixels of a source row from column sx, in the 16-bit layout of 5-6-5
+// (to565) or 5-5-5.
+void convertRun(const Image& src, const uint8_t* row, int32_t sx, int32_t n, bool to565, uint16_t* out);
+
 } // namespace kestrel::graphics

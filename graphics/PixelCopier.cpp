@@ -180,14 +180,35 @@ CopyRoute copyPixelsRoute(Image& destination, const Image* source, const CopyPar
     sampling(srcRect0.left, srcRect0.width(), dstRect0.left, dstRect0.width(), dstClip.left, plan.startX, plan.stepX);
     sampling(srcRect0.top, srcRect0.height(), dstRect0.top, dstRect0.height(), dstClip.top, plan.startY, plan.stepY);
     plan.scaled = srcRect0.width() != dstRect0.width() || srcRect0.height() != dstRect0.height();
+    // Source pixels one for one, column for column: what the fast paths take.
+    const bool aligned = !plan.scaled && (plan.startX >> 16) == plan.sampleArea.left &&
+                         (plan.startY >> 16) == plan.sampleArea.top &&
+                         plan.dstArea.right - plan.dstArea.left == plan.sampleArea.right - plan.sampleArea.left &&
+                         plan.dstArea.bottom - plan.dstArea.top == plan.sampleArea.bottom - plan.sampleArea.top;
+    if (params.clip) {
+        // Every pixel left keeps its source position: the start moves by whole
+        // steps, and the sampled area (which positions are clamped to) moves
+        // only where it lies one for one with the destination.
+        const Rect64 area = from(plan.dstArea);
+        const Rect64 clipped = intersect(area, from(*params.clip));
+        if (clipped.empty()) return CopyRoute::Nothing;
+        plan.startX += (clipped.left - area.left) * plan.stepX;
+        plan.startY += (clipped.top - area.top) * plan.stepY;
+        if (aligned) {
+            plan.sampleArea.left += static_cast<int32_t>(clipped.left - area.left);
+            plan.sampleArea.top += static_cast<int32_t>(clipped.top - area.top);
+            plan.sampleArea.right -= static_cast<int32_t>(area.right - clipped.right);
+            plan.sampleArea.bottom -= static_cast<int32_t>(area.bottom - clipped.bottom);
+        }
+        plan.dstArea = narrow(clipped);
+    }
 
-    if (paths == CopyPaths::Fastest && !plan.scaled && (plan.startX >> 16) == plan.sampleArea.left &&
-        (plan.startY >> 16) == plan.sampleArea.top &&
-        plan.dstArea.right - plan.dstArea.left == plan.sampleArea.right - plan.sampleArea.left &&
-        plan.dstArea.bottom - plan.dstArea.top == plan.sampleArea.bottom - plan.sampleArea.top) {
+    if (paths == CopyPaths::Fastest && aligned) {
         if (drawRawCopy(plan)) return CopyRoute::RawCopy;
         if (drawPalette8(plan)) return CopyRoute::Palette8;
+        if (params.prepared != nullptr && params.prepared->draw(plan)) return CopyRoute::Prepared;
         if (drawDirect16(plan)) return CopyRoute::Direct16;
+        if (drawBlend16(plan)) return CopyRoute::Blend16;
     }
     if (paths == CopyPaths::Fastest && drawAlphaOver16(plan)) return CopyRoute::AlphaOver16;
     drawRectGeneral(plan);

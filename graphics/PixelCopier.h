@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "graphics/Image.h"
+#include "graphics/PreparedPicture.h"
 #include "graphics/Quad.h"
 #include "values/Geometry.h"
 
@@ -30,6 +31,12 @@ struct CopyParams {
     const Image* maskImage = nullptr;
     // Replaces dstRect: the source rectangle's corners go to the quad's corners.
     std::optional<Quad> quad;
+    // Only destination pixels inside it are drawn, each exactly as the draw
+    // without it draws it (the stage's changed area, say). A quad draws whole.
+    std::optional<values::IntRect> clip;
+    // The source's prepared form, kept by its owner; used (and filled) by the
+    // draws it serves. Not owned.
+    PreparedPicture* prepared = nullptr;
 };
 
 // Draws into the destination's pixels. Nothing is reported: unsupported
@@ -43,6 +50,8 @@ enum class CopyRoute {
     RawCopy,     // one block copy per row
     Palette8,    // 8-bit source onto an 8-bit destination in the same palette
     Direct16,    // straight conversions onto a 16-bit destination
+    Prepared,    // rows or runs of the source's prepared form
+    Blend16,     // a 16-bit source faded onto the same layout
     AlphaOver16, // a 32-bit source with alpha, scaled or blended, onto a 16-bit destination
     General,     // the row pipeline, rectangle path
     Quad,        // the row pipeline, quad path

@@ -11,6 +11,7 @@
 #include "graphics/ImageOperations.h"
 #include "graphics/ImageValue.h"
 #include "graphics/PixelBuffer.h"
+#include "graphics/PixelCopier.h"
 #include "graphics/PixelFormat.h"
 #include "platform/FaultInjection.h"
 #include "values/PointObject.h"
@@ -314,6 +315,68 @@ TEST_F(BitmapMemberTest, ImageValuesReferToTheMembersPicture) {
     // Anything but an image value changes nothing.
     EXPECT_TRUE(member.setProp(sym::kImage, Datum(3)));
     EXPECT_EQ(bitmap.width(), 6);
+}
+
+// A member's prepared picture follows every change of the member: drawn
+// through it, the stage shows what a draw straight from the picture shows.
+TEST_F(BitmapMemberTest, ThePreparedPictureFollowsTheMembersChanges) {
+    TempFolder folder;
+    const auto png = folder.write("picture.png", makePng(40, 30, orange));
+    const Datum member = makeBitmap(1, {40, 30, 16, false, picture565_, {}});
+    BitmapMember& bitmap = bitmapOf(member);
+    ASSERT_TRUE(bitmap.load());
+    auto drawsMatch = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const Image& picture = *bitmap.image();
+        for (const int32_t ink : {0, 36}) {
+            auto throughForm = graphics::createImage(48, 40, graphics::kFormat565, 0, 0);
+            auto straight = graphics::createImage(48, 40, graphics::kFormat565, 0, 0);
+            graphics::CopyParams params;
+            params.srcRect = {0, 0, picture.width(), picture.height()};
+            params.dstRect = {3, 5, 3 + picture.width(), 5 + picture.height()};
+            params.ink = ink;
+            // (at ink 0 a colour other than white would colourise)
+            params.bgColor = ink == 36 ? colourAt(picture, 1, 1) & 0xFFFFFF : 0xFFFFFF;
+            params.prepared = bitmap.prepared();
+            const graphics::CopyRoute route = graphics::copyPixelsRoute(*throughForm, &picture, params);
+            params.prepared = nullptr;
+            graphics::copyPixels(*straight, &picture, params);
+            if (ink == 36 || picture.format() != graphics::kFormat565) {
+                EXPECT_EQ(route, graphics::CopyRoute::Prepared) << "ink " << ink;
+            }
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < 48; ++x)
+                    ASSERT_EQ(getPixelRaw(*throughForm, x, y), getPixelRaw(*straight, x, y))
+                        << "ink " << ink << " at " << x << ", " << y;
+        }
+    };
+    drawsMatch("the first draw");
+    EXPECT_GT(bitmap.memorySize(), int64_t{40} * 30 * 2 * 2);
+
+    // Its pixels changed through its image object.
+    const Datum internal = member.getProp(sym::kIntImage);
+    for (int32_t x = 0; x < 40; ++x)
+        graphics::setPixelRaw(*bitmap.image(), x, 2, 0x001F);
+    graphics::asImageObject(internal)->changed({0, 2, 40, 3});
+    drawsMatch("a change of its pixels");
+
+    // A new picture of the same size, 8 bits deep in another palette.
+    for (const int32_t paletteId : {-1, -3}) {
+        auto indexed = graphics::createImage(40, 30, 8, 0, paletteId);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                graphics::setPixelRaw(*indexed, x, y, static_cast<uint32_t>((x / 4 + y) % 7 * 31));
+        EXPECT_TRUE(member.setProp(sym::kImage, graphics::makeImageValue(std::move(indexed))));
+        drawsMatch("a new picture");
+    }
+
+    bitmap.unload(true);
+    ASSERT_TRUE(bitmap.load());
+    drawsMatch("unloading and loading again");
+
+    member.setProp(sym::kFilename, Datum(png.c_str()));
+    ASSERT_TRUE(bitmap.loaded());
+    drawsMatch("a new file name");
 }
 
 TEST_F(BitmapMemberTest, PurgeUnloadsLeastRecentlyUsedFirstAndKeepsModified) {

@@ -3,6 +3,7 @@
 // seed; both must give the same pixels.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -200,6 +201,162 @@ TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
     }
 }
 
+TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
+    // One prepared form per source format, kept across draws as a member keeps
+    // it: between draws the picture is redrawn by its owner (which clears the
+    // form), replaced by another picture, or drawn onto the other 16-bit layout
+    // or with another key colour, so a stale form shows as a difference.
+    std::mt19937 random(20261216);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const int32_t srcFormat : {1, 4, 8, 16, -16, 24, 32}) {
+        PreparedPicture prepared;
+        std::unique_ptr<Image> src;
+        int preparedDraws = 0;
+        for (int round = 0; round < 120; ++round) {
+            const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, round % 4 == 0 ? 0 : 36, 0,
+                             false,     CopyRoute::Prepared};
+            const int32_t change = between(0, 3);
+            if (src == nullptr || change == 0) {
+                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, 0,
+                                         round % 2 == 0 ? kPaletteId : kPaletteWeb216);
+                fillSource(*src, c, random);
+            } else if (change == 1) {
+                fillSource(*src, c, random);
+                prepared.clear();
+            }
+            const int32_t sw = src->width(), sh = src->height();
+            auto dst = testing::makeImage(between(1, 40), between(1, 30), c.dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            const int32_t w = between(1, sw + 6), h = between(1, sh + 6);
+            p.srcRect = {between(-3, sw - 1), between(-3, sh - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + w;
+            p.srcRect.bottom = p.srcRect.top + h;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + w;
+            p.dstRect.bottom = p.dstRect.top + h;
+            p.ink = c.ink;
+            p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;
+            if (c.ink == 0) p.bgColor = 0xFFFFFF;
+            p.prepared = &prepared;
+
+            // Against the draw from the picture itself (the fast paths above,
+            // which the general path checks), and against the general path
+            // where the palette's colours are all different.
+            auto unprepared = testing::cloneImage(*dst);
+            auto general = testing::cloneImage(*dst);
+            CopyParams withoutForm = p;
+            withoutForm.prepared = nullptr;
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            copyPixelsRoute(*unprepared, src.get(), withoutForm, CopyPaths::Fastest);
+            copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) continue;
+            if (c.ink == 0 && srcFormat == c.dstFormat) {
+                EXPECT_EQ(fast, CopyRoute::RawCopy);
+            } else {
+                ASSERT_EQ(fast, CopyRoute::Prepared) << describe(c) << ", round " << round;
+                ++preparedDraws;
+            }
+            const auto same = [&c](uint32_t a, uint32_t b) { return sameOn(c.dstFormat, a, b); };
+            ASSERT_EQ(testing::firstDifference(*dst, *unprepared, same), "")
+                << describe(c) << ", round " << round << ", change " << change << ": prepared vs unprepared";
+            if (src->paletteId() == kPaletteId) {
+                ASSERT_EQ(testing::firstDifference(*dst, *general, same), "")
+                    << describe(c) << ", round " << round << ", change " << change << ": prepared vs general";
+            }
+        }
+        EXPECT_GE(preparedDraws, 40) << srcFormat;
+    }
+}
+
+TEST(FastPaths, FadedPicturesOfTheSameLayoutMatchTheGeneralPath) {
+    std::mt19937 random(20261217);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (const int32_t format : {-16, 16}) {
+        int fastDraws = 0;
+        for (int round = 0; round < 100; ++round) {
+            auto src = testing::makeImage(between(1, 40), between(1, 30), format);
+            testing::fillRandom(*src, random);
+            auto dst = testing::makeImage(between(1, 40), between(1, 30), format);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            const int32_t w = between(1, src->width() + 6), h = between(1, src->height() + 6);
+            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + w;
+            p.srcRect.bottom = p.srcRect.top + h;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + w;
+            p.dstRect.bottom = p.dstRect.top + h;
+            // Every level now and then, the extremes included.
+            p.blend = round < 4 ? std::array{1, 2, 253, 254}[static_cast<size_t>(round)] : between(1, 254);
+            auto general = testing::cloneImage(*dst);
+            const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+            copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+            if (fast == CopyRoute::Nothing) continue;
+            ASSERT_EQ(fast, CopyRoute::Blend16) << format;
+            ++fastDraws;
+            const std::string difference = testing::firstDifference(
+                *dst, *general, [format](uint32_t a, uint32_t b) { return sameOn(format, a, b); });
+            ASSERT_EQ(difference, "") << "onto " << format << ", round " << round << ", blend " << p.blend;
+        }
+        EXPECT_GE(fastDraws, 40) << format;
+    }
+}
+
+TEST(FastPaths, AClippedDrawGivesTheUnclippedPixelsInsideTheClip) {
+    // Scaled and unscaled, through every route: inside the clip the pixels of
+    // the whole draw, outside it the destination as it was.
+    std::mt19937 random(20261218);
+    auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    struct Case {
+        int32_t srcFormat, dstFormat, ink, blend;
+        bool alpha;
+    };
+    const Case cases[] = {{-16, -16, 0, 255, false}, {8, -16, 36, 255, false}, {8, -16, 36, 120, false},
+                          {32, -16, 0, 255, true},   {32, 16, 0, 90, true},    {-16, -16, 0, 51, false},
+                          {24, 32, 7, 255, false},   {8, 8, 36, 255, false},   {16, -16, 39, 200, false}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 60; ++round) {
+            auto src = testing::makeImage(between(1, 40), between(1, 30), c.srcFormat, c.alpha ? 1 : 0, kPaletteId);
+            testing::fillRandom(*src, random);
+            auto dst = testing::makeImage(between(1, 50), between(1, 50), c.dstFormat, 0, kPaletteId);
+            testing::fillRandom(*dst, random);
+            CopyParams p;
+            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + between(1, src->width() + 6);
+            p.srcRect.bottom = p.srcRect.top + between(1, src->height() + 6);
+            const bool scaled = round % 2 == 1;
+            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + (scaled ? between(1, 60) : p.srcRect.right - p.srcRect.left);
+            p.dstRect.bottom = p.dstRect.top + (scaled ? between(1, 60) : p.srcRect.bottom - p.srcRect.top);
+            p.ink = c.ink;
+            p.blend = c.blend;
+            p.bgColor = colourAt(*src, 0, 0) & 0xFFFFFF;
+            if (c.ink == 0) p.bgColor = 0xFFFFFF;
+            auto whole = testing::cloneImage(*dst);
+            copyPixels(*whole, src.get(), p);
+            const values::IntRect clip{between(-4, dst->width()), between(-4, dst->height()), between(0, 54),
+                                       between(0, 54)};
+            p.clip = clip;
+            auto clipped = testing::cloneImage(*dst);
+            copyPixels(*clipped, src.get(), p);
+            for (int32_t y = 0; y < dst->height(); ++y)
+                for (int32_t x = 0; x < dst->width(); ++x) {
+                    const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    ASSERT_EQ(getPixelRaw(*clipped, x, y), getPixelRaw(inside ? *whole : *dst, x, y))
+                        << c.srcFormat << " onto " << c.dstFormat << ", ink " << c.ink << ", round " << round << " at "
+                        << x << ", " << y << (inside ? " inside" : " outside");
+                }
+        }
+    }
+}
+
 TEST(FastPaths, TheNamedComparisonsOfInk36DifferFromTheGeneralPath) {
     // Onto 5-6-5 the fast path compares 16-bit forms: a source colour that only
     // differs from bgColor in bits the destination drops is skipped there, and
@@ -244,7 +401,8 @@ TEST(FastPaths, DrawsTheyDoNotServeGoTheGeneralWay) {
     };
     const Case cases[] = {
         {"scaled", -16, -16, 0, 255, 0, 0xFFFFFF, 0, true},
-        {"blend", -16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
+        {"blend onto another layout", 16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
+        {"blend through a mask", -16, -16, 0, 128, 0, 0xFFFFFF, 1, false},
         {"colourised", -16, -16, 0, 255, 0xFF0000, 0xFFFFFF, 0, false},
         {"other ink", -16, -16, 7, 255, 0, 0xFFFFFF, 0, false},
         {"8-bit mask, other pair", 24, -16, 9, 255, 0, 0xFFFFFF, 8, false},
