@@ -189,8 +189,8 @@ void SdlWindow::waitMessage(int32_t timeoutMs) {
     // The thread sleeps in the window system's wait, which pumps the events
     // that came meanwhile into SDL's queue and leaves them there for pumpInput.
     SDL_WaitEventTimeout(nullptr, timeoutMs);
-#endif
     pumped_ = true;
+#endif
 }
 
 void SdlWindow::pumpInput() {

@@ -216,8 +216,13 @@ async function main() {
   await browser.opened();
   const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
   await waitFor('the page hidden behind another tab', () => devtools.evaluate('document.hidden'));
-  // A handler that holds the playhead (an explosion) finishes first, as on the desktop.
-  await sleep(2000);
+  // A handler that holds the playhead (an explosion) finishes first, as on the desktop; the
+  // browser runs a hidden page's timers about once a second, so its waits take longer there.
+  for (let still = 0, waited = 0; still < 2 && waited < 15; ++waited) {
+    const before = trace.length;
+    await sleep(1000);
+    still = trace.length === before ? still + 1 : 0;
+  }
   const hiddenFrom = trace.length;
   await sleep(1500);
   const framesWhileHidden = trace.length - hiddenFrom;
