@@ -131,8 +131,12 @@ async function main() {
   await loadAndReachTitle();
   check('the loading screen shows first, then the title', await devtools.evaluate('window.loadingShown === true && document.getElementById("loading").classList.contains("hidden")'));
   const firstFrameMs = await devtools.evaluate('window.kestrelFirstFrameMs');
-  const scale = await devtools.evaluate('Module.canvas.getBoundingClientRect().width / 240');
-  check('the screen is scaled by a whole factor on the phone', scale === 1, `factor ${scale} in 360 x 640`);
+  // At two display pixels to a CSS pixel, three display pixels to a screen pixel fill the width.
+  const scale = await devtools.evaluate('Module.canvas.getBoundingClientRect().width * devicePixelRatio / 240');
+  check('the screen is scaled by a whole factor of display pixels on the phone', scale === 3,
+    `factor ${scale} in 360 x 640 at density 2`);
+  const shot = await devtools.send('Page.captureScreenshot', { format: 'png' });
+  writeFileSync(`${work}/phone.png`, Buffer.from(shot.data, 'base64'));
   check('no scrolling', await devtools.evaluate('document.scrollingElement.scrollHeight <= innerHeight'));
 
   // What SDL hands to Web Audio, measured at its processing node.
@@ -207,8 +211,11 @@ async function main() {
   }
   const inOrder = shown.length === 8 && shown.every((p, i) => p.member === firstPicture + i);
   const gaps = shown.slice(1).map((p, i) => p.ms - shown[i].ms);
+  // On a sixth-of-a-second beat from the first picture, give or take what a busy machine delays
+  // one presentation by.
+  const offBeat = shown.map((p, i) => Math.abs(p.ms - shown[0].ms - i * 1000 / 6));
   check("the explosion's eight pictures are presented in order, a sixth of a second apart",
-    inOrder && gaps.every((g) => g >= 100 && g <= 400), `gaps ${gaps.join(', ')} ms`);
+    inOrder && gaps.every((g) => g > 0) && offBeat.every((d) => d <= 120), `gaps ${gaps.join(', ')} ms`);
 
   // A hidden page is the background: another tab in front hides it, closing that tab shows it again.
   const version = await (await fetch(`http://127.0.0.1:${debugPort}/json/version`)).json();
@@ -235,12 +242,13 @@ async function main() {
     `${framesWhileHidden} frames in 1.5 s hidden, audio ${contextHidden}`);
   check('visible again, the game goes on', trace.length - shownFrom > 5, `${trace.length - shownFrom} frames in 1 s`);
 
-  // Ctrl+Q is the quit button: the settings are saved and the page offers to play again.
+  // Ctrl+Q is the quit button: the settings are saved and the page offers to play again (the
+  // save is done when no write waits to reach IndexedDB).
   const control = { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17, modifiers: 2 };
   const q = { key: 'q', code: 'KeyQ', windowsVirtualKeyCode: 81, modifiers: 2 };
   for (const [type, key] of [['rawKeyDown', control], ['rawKeyDown', q], ['keyUp', q], ['keyUp', control]])
     await devtools.send('Input.dispatchKeyEvent', { type, ...key });
-  await waitFor('"Play again" after the quit key', () => devtools.evaluate('window.kestrelEnded === true && window.kestrelSaved > 0 && !document.getElementById("ended").classList.contains("hidden")'));
+  await waitFor('"Play again" after the quit key', () => devtools.evaluate('window.kestrelEnded === true && window.kestrelSaved > 0 && !Module.kestrelPage.saving && !Module.kestrelPage.pending && !document.getElementById("ended").classList.contains("hidden")'));
   check('quit shows "Play again"', true);
 
   // A reload keeps the options in IndexedDB.
