@@ -7,9 +7,7 @@
 #include "graphics/Mix.h"
 #include "graphics/PixelFormat.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "graphics/OverLanes.h"
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define KESTREL_BLEND16_AVX2 1
@@ -24,47 +22,16 @@ template <bool Is565> inline uint16_t blendPixel(uint16_t d, uint16_t s, uint32_
     return reduce555(mixRgb(expand555(d), expand555(s), a));
 }
 
-#if defined(__SSE2__)
-// d + ((s - d) * a >> 8) in 16-bit lanes, 0 <= a < 255: s - d + 256 is 1..511,
-// and ((s - d + 256) * a) >> 8, which is (s - d) * a >> 8 plus a, is the high
-// half of (s - d + 256) * 128 times 2a, both below 2^16.
-inline __m128i mixChannel(__m128i d, __m128i s, __m128i twoA, __m128i a) {
-    const __m128i x = _mm_add_epi16(_mm_sub_epi16(s, d), _mm_set1_epi16(256));
-    const __m128i weighed = _mm_mulhi_epu16(_mm_slli_epi16(x, 7), twoA);
-    return _mm_sub_epi16(_mm_add_epi16(weighed, d), a);
-}
-
-inline __m128i widen5Lanes(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 3), _mm_srli_epi16(c, 2)); }
-inline __m128i widen6Lanes(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 2), _mm_srli_epi16(c, 4)); }
-
-// The three channels of eight pixels, widened to 8 bits.
-template <bool Is565> inline void channels(__m128i v, __m128i& r, __m128i& g, __m128i& b) {
-    const __m128i five = _mm_set1_epi16(31);
-    r = widen5Lanes(_mm_and_si128(_mm_srli_epi16(v, Is565 ? 11 : 10), five));
-    g = Is565 ? widen6Lanes(_mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(63)))
-              : widen5Lanes(_mm_and_si128(_mm_srli_epi16(v, 5), five));
-    b = widen5Lanes(_mm_and_si128(v, five));
-}
-#endif
-
 template <bool Is565> void blendRow(const uint16_t* in, uint16_t* out, int32_t n, uint32_t a) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i aLanes = _mm_set1_epi16(static_cast<int16_t>(a));
-    const __m128i twoA = _mm_set1_epi16(static_cast<int16_t>(a * 2));
     for (; i + 8 <= n; i += 8) {
         __m128i sr, sg, sb, dr, dg, db;
-        channels<Is565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), sr, sg, sb);
-        channels<Is565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), dr, dg, db);
-        const __m128i r = mixChannel(dr, sr, twoA, aLanes);
-        const __m128i g = mixChannel(dg, sg, twoA, aLanes);
-        const __m128i b = mixChannel(db, sb, twoA, aLanes);
-        const __m128i packed = Is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11),
-                                                                 _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
-                                                    _mm_srli_epi16(b, 3))
-                                     : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10),
-                                                                 _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
-                                                    _mm_srli_epi16(b, 3));
+        channelLanes16<Is565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), sr, sg, sb);
+        channelLanes16<Is565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), dr, dg, db);
+        const __m128i packed =
+            packLanes16<Is565>(mixLanes16(dr, sr, aLanes), mixLanes16(dg, sg, aLanes), mixLanes16(db, sb, aLanes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
     }
 #endif

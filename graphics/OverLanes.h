@@ -1,6 +1,7 @@
 #pragma once
-// Eight 32-bit colours with alpha over eight 16-bit pixels at once, in 16-bit
-// lanes (SSE2), with the arithmetic of mixRgb to the bit. Internal to the pixel
+// Eight 16-bit pixels at once in 16-bit lanes (SSE2), with the arithmetic of
+// mixRgb to the bit: their channels, their weighing and eight 32-bit colours
+// with alpha over them. Internal to the pixel
 // copier; without SSE2 the callers keep their four-lane or scalar code.
 #include <cstdint>
 
@@ -31,6 +32,25 @@ inline __m128i byteLanes(__m128i low, __m128i high, int shift) {
 inline __m128i widen5Lanes16(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 3), _mm_srli_epi16(c, 2)); }
 inline __m128i widen6Lanes16(__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 2), _mm_srli_epi16(c, 4)); }
 
+// The three channels of eight 16-bit pixels (5-6-5 or 5-5-5), widened to 8 bits.
+template <bool Is565> inline void channelLanes16(__m128i v, __m128i& r, __m128i& g, __m128i& b) {
+    const __m128i five = _mm_set1_epi16(31);
+    r = widen5Lanes16(_mm_and_si128(_mm_srli_epi16(v, Is565 ? 11 : 10), five));
+    g = Is565 ? widen6Lanes16(_mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(63)))
+              : widen5Lanes16(_mm_and_si128(_mm_srli_epi16(v, 5), five));
+    b = widen5Lanes16(_mm_and_si128(v, five));
+}
+
+// Eight pixels' 8-bit channels reduced to 5-6-5 or 5-5-5.
+template <bool To565> inline __m128i packLanes16(__m128i r, __m128i g, __m128i b) {
+    if constexpr (To565)
+        return _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
+            _mm_srli_epi16(b, 3));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
+                        _mm_srli_epi16(b, 3));
+}
+
 // s[0..7] over out[0..7]: a clear colour keeps the pixel, an opaque one (after
 // the blend, when `blended`) replaces it, any other is weighed in by its alpha.
 template <bool To565> inline void overEight(const uint32_t* s, uint16_t* out, bool blended, __m128i blend) {
@@ -39,11 +59,8 @@ template <bool To565> inline void overEight(const uint32_t* s, uint16_t* out, bo
     const __m128i a = _mm_packs_epi32(_mm_srli_epi32(low, 24), _mm_srli_epi32(high, 24));
     __m128i sr = byteLanes(low, high, 16), sg = byteLanes(low, high, 8), sb = byteLanes(low, high, 0);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i five = _mm_set1_epi16(31);
-    const __m128i dr = widen5Lanes16(_mm_and_si128(_mm_srli_epi16(d, To565 ? 11 : 10), five));
-    const __m128i dg = To565 ? widen6Lanes16(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(63)))
-                             : widen5Lanes16(_mm_and_si128(_mm_srli_epi16(d, 5), five));
-    const __m128i db = widen5Lanes16(_mm_and_si128(d, five));
+    __m128i dr, dg, db;
+    channelLanes16<To565>(d, dr, dg, db);
     if (blended) {
         sr = mixLanes16(dr, sr, blend);
         sg = mixLanes16(dg, sg, blend);
@@ -56,12 +73,7 @@ template <bool To565> inline void overEight(const uint32_t* s, uint16_t* out, bo
         return _mm_or_si128(_mm_and_si128(opaque, sc), _mm_andnot_si128(opaque, mixed));
     };
     const __m128i r = pick(dr, sr), g = pick(dg, sg), b = pick(db, sb);
-    const __m128i packed = To565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11),
-                                                             _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
-                                                _mm_srli_epi16(b, 3))
-                                 : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10),
-                                                             _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
-                                                _mm_srli_epi16(b, 3));
+    const __m128i packed = packLanes16<To565>(r, g, b);
     const __m128i result = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
 }
