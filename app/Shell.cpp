@@ -241,8 +241,10 @@ int runShell(const Options& options, const MovieFactory& factory) {
     MovieView& view = *playable.view;
     procedure.setMovie(&movie, &view);
     const int32_t startMs = clock.nowMs();
+    // The clock as the shell reads it; the virtual clock is only peeked, so these readings do not move it.
+    const auto shellNowMs = [&] { return options.headless ? virtualClock.peekMs() : steadyClock.nowMs(); };
     const auto elapsedMs = [&] {
-        const int32_t now = options.headless ? virtualClock.peekMs() : steadyClock.nowMs();
+        const int32_t now = shellNowMs();
         return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startMs)));
     };
     bool framePresented = false;
@@ -272,8 +274,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     // and never longer than kLongestWaitMs.
     const auto msUntilDue = [&] {
         const int64_t elapsed = elapsedMs();
-        const int32_t now = options.headless ? virtualClock.peekMs() : steadyClock.nowMs();
-        int64_t wait = msUntilTickActs(tickTimingOf(movie), now).value_or(kLongestWaitMs);
+        int64_t wait = msUntilTickActs(tickTimingOf(movie), shellNowMs()).value_or(kLongestWaitMs);
         const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
         if (options.autoplay) {
             if (const auto at = view.nextAutoplayMs(elapsed)) until(*at);
