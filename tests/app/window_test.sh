@@ -76,14 +76,31 @@ geometry() {
 # The window, named after the program.
 title=$(basename "$kestrel")
 # Generous waits: a sanitized build under a loaded machine starts slowly.
-wid=
-for _ in $(seq 1 300); do
-  wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named $title"
+# Waits for the window of the program just started ($kpid) into $wid; $1 says when, for the messages.
+find_window() {
+  wid=
+  for _ in $(seq 1 300); do
+    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before its window appeared$1"
+    sleep 0.1
+  done
+  fail "no window named $title$1"
+}
+# Ctrl+Q: the program must end, with 0, within 10 s; $1 says when, for the messages.
+quit_and_wait() {
+  xdotool key --clearmodifiers ctrl+q
+  for _ in $(seq 1 100); do
+    kill -0 "$kpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q$1"
+  wait "$kpid"
+  local code=$?
+  kpid=
+  [ "$code" -eq 0 ] || fail "kestrel exited $code$1"
+}
+find_window ""
 geometry
 [ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x$HEIGHT, expected 480x640 at scale 2"
 
@@ -150,16 +167,7 @@ geometry_is $screen_w $screen_h || fail "Alt+Enter: the window is ${WIDTH}x$HEIG
 
 # Ctrl+Q: the settings are saved, then the window closes and the program ends with 0.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 100); do
-  kill -0 "$kpid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q"
-wait "$kpid"
-code=$?
-kpid=
-[ "$code" -eq 0 ] || fail "kestrel exited $code"
+quit_and_wait ""
 [ "$(cat "$tmp/data/torvikset.txt" 2>/dev/null)" = "1 1 1 3 0 0" ] || fail "the settings were not saved"
 [ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 1" ] ||
   fail "window.txt holds \"$(cat "$tmp/data/window.txt" 2>/dev/null)\", expected the windowed size and fullscreen"
@@ -168,28 +176,13 @@ kpid=
 # Alt+Enter comes back to the remembered window size.
 "$kestrel" --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
 kpid=$!
-wid=
-for _ in $(seq 1 300); do
-  wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window at the second start"
+find_window " at the second start"
 geometry_is $screen_w $screen_h || fail "the remembered start is ${WIDTH}x$HEIGHT, expected fullscreen"
 fullscreen_title_shows || fail "the remembered start does not show the title letterboxed"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+Return
 geometry_is 480 640 || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, expected the remembered 480x640"
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 100); do
-  kill -0 "$kpid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q at the remembered start"
-wait "$kpid"
-code=$?
-kpid=
-[ "$code" -eq 0 ] || fail "kestrel exited $code after the remembered start"
+quit_and_wait " at the remembered start"
 [ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 0" ] || fail "window.txt holds \"$(cat "$tmp/data/window.txt")\" at the end"
 grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
 echo "real window: ok"
