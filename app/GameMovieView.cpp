@@ -36,8 +36,9 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 // The shortest decimal text that reads back as `value` (finite), written as
 // std::to_chars writes it: fixed or scientific, whichever is shorter, fixed on
-// a tie; whole numbers with all their exact digits. Written out because not every C++ library (the browser build's
-// among them) has the floating-point to_chars.
+// a tie; whole numbers with all their exact digits. Written out because not
+// every C++ library (the browser build's among them) has the floating-point
+// to_chars.
 std::string shortestText(double value) {
     char scientific[40];
     for (int precision = 0; precision <= 17; ++precision) {
