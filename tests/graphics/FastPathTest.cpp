@@ -24,6 +24,11 @@ struct FastCase {
     CopyRoute route;
 };
 
+// A whole number from `low` to `high`, both included.
+int32_t between(std::mt19937& random, int32_t low, int32_t high) {
+    return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+}
+
 std::string describe(const FastCase& c) {
     std::ostringstream out;
     out << c.srcFormat << (c.srcAlpha ? " with alpha" : "") << " onto " << c.dstFormat << ", ink " << c.ink;
@@ -85,17 +90,15 @@ bool sameOn(int32_t dstFormat, uint32_t a, uint32_t b) {
 
 TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
     std::mt19937 random(20240611);
-    auto between = [&](int32_t low, int32_t high) {
-        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-    };
     for (const FastCase& c : fastCases()) {
         int fastDraws = 0;
         for (int round = 0; round < 60; ++round) {
             // Every fourth round draws whole rows of pictures equally wide, which
             // the block copy takes in one piece.
             const bool wholeRows = round % 4 == 0;
-            const int32_t sw = wholeRows ? 4 * between(1, 10) : between(1, 40), sh = between(1, 30);
-            const int32_t dw = wholeRows ? sw : between(1, 40), dh = between(1, 30);
+            const int32_t sw = wholeRows ? 4 * between(random, 1, 10) : between(random, 1, 40),
+                          sh = between(random, 1, 30);
+            const int32_t dw = wholeRows ? sw : between(random, 1, 40), dh = between(random, 1, 30);
             auto src = testing::makeImage(sw, sh, c.srcFormat, c.srcAlpha ? 1 : 0, kPaletteId);
             fillSource(*src, c, random);
             auto dst = testing::makeImage(dw, dh, c.dstFormat, 0, kPaletteId);
@@ -103,7 +106,8 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
             std::unique_ptr<Image> mask;
             CopyParams p;
             if (c.maskDepth != 0) {
-                mask = testing::makeImage(between(sw / 2 + 1, sw + 4), between(sh / 2 + 1, sh + 4), c.maskDepth);
+                mask = testing::makeImage(between(random, sw / 2 + 1, sw + 4), between(random, sh / 2 + 1, sh + 4),
+                                          c.maskDepth);
                 testing::fillRandom(*mask, random);
                 // Whole bytes of 0 and 255 as well, which 1-bit masks take eight at a time.
                 for (int32_t y = 0; y < mask->height(); y += 3)
@@ -111,15 +115,15 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
                 for (int32_t y = 1; y < mask->height(); y += 3)
                     std::fill_n(mask->row(y), mask->stride(), 0xFF);
                 p.maskImage = mask.get();
-                p.maskOffset = {between(-3, 3), between(-3, 3)};
+                p.maskOffset = {between(random, -3, 3), between(random, -3, 3)};
             }
-            const int32_t w = between(1, sw + 6), h = between(1, sh + 6);
-            p.srcRect.left = between(-3, sw - 1);
-            p.srcRect.top = between(-3, sh - 1);
+            const int32_t w = between(random, 1, sw + 6), h = between(random, 1, sh + 6);
+            p.srcRect.left = between(random, -3, sw - 1);
+            p.srcRect.top = between(random, -3, sh - 1);
             p.srcRect.right = p.srcRect.left + w;
             p.srcRect.bottom = p.srcRect.top + h;
-            p.dstRect.left = between(-6, dw - 1);
-            p.dstRect.top = between(-6, dh - 1);
+            p.dstRect.left = between(random, -6, dw - 1);
+            p.dstRect.top = between(random, -6, dh - 1);
             p.dstRect.right = p.dstRect.left + w;
             p.dstRect.bottom = p.dstRect.top + h;
             if (wholeRows) {
@@ -128,7 +132,7 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
             }
             p.ink = c.ink;
             if (c.ink == 36) {
-                p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;
+                p.bgColor = colourAt(*src, between(random, 0, sw - 1), between(random, 0, sh - 1)) & 0xFFFFFF;
             } else if (c.ink == 50) {
                 p.foreColor = random() & 0xFFFFFF;
             } else if (c.ink == 53) {
@@ -155,38 +159,35 @@ TEST(FastPaths, DrawTheSamePixelsAsTheGeneralPath) {
 
 TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
     std::mt19937 random(20261215);
-    auto between = [&](int32_t low, int32_t high) {
-        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-    };
     for (const int32_t dstFormat : {-16, 16}) {
         int fastDraws = 0;
         for (int round = 0; round < 200; ++round) {
-            const int32_t sw = between(1, 40), sh = between(1, 30);
+            const int32_t sw = between(random, 1, 40), sh = between(random, 1, 30);
             auto src = testing::makeImage(sw, sh, 32, 1, kPaletteId);
             testing::fillRandom(*src, random);
             // Clear and solid pixels as well as partly clear ones.
             for (int32_t y = 0; y < sh; y += 2)
                 for (int32_t x = y % 4; x < sw; x += 3)
                     setPixelRaw(*src, x, y, (getPixelRaw(*src, x, y) & 0xFFFFFF) | (x % 2 == 0 ? 0u : 0xFF000000u));
-            auto dst = testing::makeImage(between(1, 60), between(1, 60), dstFormat, 0, kPaletteId);
+            auto dst = testing::makeImage(between(random, 1, 60), between(random, 1, 60), dstFormat, 0, kPaletteId);
             testing::fillRandom(*dst, random);
             CopyParams p;
-            p.srcRect.left = between(-3, sw - 1);
-            p.srcRect.top = between(-3, sh - 1);
-            p.srcRect.right = p.srcRect.left + between(1, sw + 6);
-            p.srcRect.bottom = p.srcRect.top + between(1, sh + 6);
-            p.dstRect.left = between(-6, dst->width() - 1);
-            p.dstRect.top = between(-6, dst->height() - 1);
-            p.dstRect.right = p.dstRect.left + between(1, 70);
-            p.dstRect.bottom = p.dstRect.top + between(1, 70);
-            p.blend = round % 3 == 0 ? 255 : between(1, 254);
+            p.srcRect.left = between(random, -3, sw - 1);
+            p.srcRect.top = between(random, -3, sh - 1);
+            p.srcRect.right = p.srcRect.left + between(random, 1, sw + 6);
+            p.srcRect.bottom = p.srcRect.top + between(random, 1, sh + 6);
+            p.dstRect.left = between(random, -6, dst->width() - 1);
+            p.dstRect.top = between(random, -6, dst->height() - 1);
+            p.dstRect.right = p.dstRect.left + between(random, 1, 70);
+            p.dstRect.bottom = p.dstRect.top + between(random, 1, 70);
+            p.blend = round % 3 == 0 ? 255 : between(random, 1, 254);
             // A sprite's matte comes along when it is faded: it narrows the area only.
             std::unique_ptr<Image> matte;
             if (round % 2 == 1) {
-                matte = testing::makeImage(between(1, sw + 4), between(1, sh + 4), 1);
+                matte = testing::makeImage(between(random, 1, sw + 4), between(random, 1, sh + 4), 1);
                 testing::fillRandom(*matte, random);
                 p.maskImage = matte.get();
-                p.maskOffset = {between(-3, 3), between(-3, 3)};
+                p.maskOffset = {between(random, -3, 3), between(random, -3, 3)};
             }
             auto general = testing::cloneImage(*dst);
             const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
@@ -207,9 +208,6 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
     // form), replaced by another picture, or drawn onto the other 16-bit layout
     // or with another key colour, so a stale form shows as a difference.
     std::mt19937 random(20261216);
-    auto between = [&](int32_t low, int32_t high) {
-        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-    };
     for (const int32_t srcFormat : {1, 4, 8, 16, -16, 24, 32}) {
         PreparedPicture prepared;
         std::unique_ptr<Image> src;
@@ -217,9 +215,9 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
         for (int round = 0; round < 120; ++round) {
             const FastCase c{srcFormat, round % 3 == 0 ? 16 : -16, round % 4 == 0 ? 0 : 36, 0,
                              false,     CopyRoute::Prepared};
-            const int32_t change = between(0, 3);
+            const int32_t change = between(random, 0, 3);
             if (src == nullptr || change == 0) {
-                src = testing::makeImage(between(1, 40), between(1, 30), srcFormat, 0,
+                src = testing::makeImage(between(random, 1, 40), between(random, 1, 30), srcFormat, 0,
                                          round % 2 == 0 ? kPaletteId : kPaletteWeb216);
                 fillSource(*src, c, random);
             } else if (change == 1) {
@@ -227,18 +225,18 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
                 prepared.clear();
             }
             const int32_t sw = src->width(), sh = src->height();
-            auto dst = testing::makeImage(between(1, 40), between(1, 30), c.dstFormat, 0, kPaletteId);
+            auto dst = testing::makeImage(between(random, 1, 40), between(random, 1, 30), c.dstFormat, 0, kPaletteId);
             testing::fillRandom(*dst, random);
             CopyParams p;
-            const int32_t w = between(1, sw + 6), h = between(1, sh + 6);
-            p.srcRect = {between(-3, sw - 1), between(-3, sh - 1), 0, 0};
+            const int32_t w = between(random, 1, sw + 6), h = between(random, 1, sh + 6);
+            p.srcRect = {between(random, -3, sw - 1), between(random, -3, sh - 1), 0, 0};
             p.srcRect.right = p.srcRect.left + w;
             p.srcRect.bottom = p.srcRect.top + h;
-            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect = {between(random, -6, dst->width() - 1), between(random, -6, dst->height() - 1), 0, 0};
             p.dstRect.right = p.dstRect.left + w;
             p.dstRect.bottom = p.dstRect.top + h;
             p.ink = c.ink;
-            p.bgColor = colourAt(*src, between(0, sw - 1), between(0, sh - 1)) & 0xFFFFFF;
+            p.bgColor = colourAt(*src, between(random, 0, sw - 1), between(random, 0, sh - 1)) & 0xFFFFFF;
             if (c.ink == 0) p.bgColor = 0xFFFFFF;
             p.prepared = &prepared;
 
@@ -273,26 +271,23 @@ TEST(FastPaths, APreparedPictureDrawsTheSamePixelsAsTheGeneralPath) {
 
 TEST(FastPaths, FadedPicturesOfTheSameLayoutMatchTheGeneralPath) {
     std::mt19937 random(20261217);
-    auto between = [&](int32_t low, int32_t high) {
-        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-    };
     for (const int32_t format : {-16, 16}) {
         int fastDraws = 0;
         for (int round = 0; round < 100; ++round) {
-            auto src = testing::makeImage(between(1, 40), between(1, 30), format);
+            auto src = testing::makeImage(between(random, 1, 40), between(random, 1, 30), format);
             testing::fillRandom(*src, random);
-            auto dst = testing::makeImage(between(1, 40), between(1, 30), format);
+            auto dst = testing::makeImage(between(random, 1, 40), between(random, 1, 30), format);
             testing::fillRandom(*dst, random);
             CopyParams p;
-            const int32_t w = between(1, src->width() + 6), h = between(1, src->height() + 6);
-            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
+            const int32_t w = between(random, 1, src->width() + 6), h = between(random, 1, src->height() + 6);
+            p.srcRect = {between(random, -3, src->width() - 1), between(random, -3, src->height() - 1), 0, 0};
             p.srcRect.right = p.srcRect.left + w;
             p.srcRect.bottom = p.srcRect.top + h;
-            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
+            p.dstRect = {between(random, -6, dst->width() - 1), between(random, -6, dst->height() - 1), 0, 0};
             p.dstRect.right = p.dstRect.left + w;
             p.dstRect.bottom = p.dstRect.top + h;
             // Every level now and then, the extremes included.
-            p.blend = round < 4 ? std::array{1, 2, 253, 254}[static_cast<size_t>(round)] : between(1, 254);
+            p.blend = round < 4 ? std::array{1, 2, 253, 254}[static_cast<size_t>(round)] : between(random, 1, 254);
             auto general = testing::cloneImage(*dst);
             const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
             copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
@@ -311,9 +306,6 @@ TEST(FastPaths, AClippedDrawGivesTheUnclippedPixelsInsideTheClip) {
     // Scaled and unscaled, through every route: inside the clip the pixels of
     // the whole draw, outside it the destination as it was.
     std::mt19937 random(20261218);
-    auto between = [&](int32_t low, int32_t high) {
-        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-    };
     struct Case {
         int32_t srcFormat, dstFormat, ink, blend;
         bool alpha;
@@ -323,26 +315,27 @@ TEST(FastPaths, AClippedDrawGivesTheUnclippedPixelsInsideTheClip) {
                           {24, 32, 7, 255, false},   {8, 8, 36, 255, false},   {16, -16, 39, 200, false}};
     for (const Case& c : cases) {
         for (int round = 0; round < 60; ++round) {
-            auto src = testing::makeImage(between(1, 40), between(1, 30), c.srcFormat, c.alpha ? 1 : 0, kPaletteId);
+            auto src = testing::makeImage(between(random, 1, 40), between(random, 1, 30), c.srcFormat, c.alpha ? 1 : 0,
+                                          kPaletteId);
             testing::fillRandom(*src, random);
-            auto dst = testing::makeImage(between(1, 50), between(1, 50), c.dstFormat, 0, kPaletteId);
+            auto dst = testing::makeImage(between(random, 1, 50), between(random, 1, 50), c.dstFormat, 0, kPaletteId);
             testing::fillRandom(*dst, random);
             CopyParams p;
-            p.srcRect = {between(-3, src->width() - 1), between(-3, src->height() - 1), 0, 0};
-            p.srcRect.right = p.srcRect.left + between(1, src->width() + 6);
-            p.srcRect.bottom = p.srcRect.top + between(1, src->height() + 6);
+            p.srcRect = {between(random, -3, src->width() - 1), between(random, -3, src->height() - 1), 0, 0};
+            p.srcRect.right = p.srcRect.left + between(random, 1, src->width() + 6);
+            p.srcRect.bottom = p.srcRect.top + between(random, 1, src->height() + 6);
             const bool scaled = round % 2 == 1;
-            p.dstRect = {between(-6, dst->width() - 1), between(-6, dst->height() - 1), 0, 0};
-            p.dstRect.right = p.dstRect.left + (scaled ? between(1, 60) : p.srcRect.right - p.srcRect.left);
-            p.dstRect.bottom = p.dstRect.top + (scaled ? between(1, 60) : p.srcRect.bottom - p.srcRect.top);
+            p.dstRect = {between(random, -6, dst->width() - 1), between(random, -6, dst->height() - 1), 0, 0};
+            p.dstRect.right = p.dstRect.left + (scaled ? between(random, 1, 60) : p.srcRect.right - p.srcRect.left);
+            p.dstRect.bottom = p.dstRect.top + (scaled ? between(random, 1, 60) : p.srcRect.bottom - p.srcRect.top);
             p.ink = c.ink;
             p.blend = c.blend;
             p.bgColor = colourAt(*src, 0, 0) & 0xFFFFFF;
             if (c.ink == 0) p.bgColor = 0xFFFFFF;
             auto whole = testing::cloneImage(*dst);
             copyPixels(*whole, src.get(), p);
-            const values::IntRect clip{between(-4, dst->width()), between(-4, dst->height()), between(0, 54),
-                                       between(0, 54)};
+            const values::IntRect clip{between(random, -4, dst->width()), between(random, -4, dst->height()),
+                                       between(random, 0, 54), between(random, 0, 54)};
             p.clip = clip;
             auto clipped = testing::cloneImage(*dst);
             copyPixels(*clipped, src.get(), p);
