@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/ScreenCapture.h"
 
@@ -68,6 +70,7 @@ bool GifWriter::open(const std::filesystem::path& file, int32_t width, int32_t h
     width_ = width;
     height_ = height;
     failed_ = false;
+    failure_.clear();
     imagesWritten_ = 0;
     pending_ = {};
     canvas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -165,6 +168,7 @@ void GifWriter::writePending(int64_t untilMs) {
         ok = EGifPutLine(gif_, pendingPixels_.data() + static_cast<ptrdiff_t>(y) * w, w) == GIF_OK;
     failed_ = !ok;
     if (ok) ++imagesWritten_;
+    if (!ok && failure_.empty()) failure_ = std::strerror(errno);
     pending_.present = false;
 }
 
@@ -174,6 +178,7 @@ bool GifWriter::close() {
     writePending(pending_.timeMs + 100);
     int status = 0;
     const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
+    if (!closed && failure_.empty()) failure_ = std::strerror(errno);
     gif_ = nullptr;
     return closed && !failed_;
 }
