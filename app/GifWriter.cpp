@@ -153,6 +153,7 @@ void GifWriter::writePending(int64_t untilMs) {
     // Delays are in hundredths of a second; measuring both ends from the
     // start keeps the rounding from adding up.
     const int64_t delay = std::clamp<int64_t>(untilMs / 10 - pending_.timeMs / 10, 0, 65535);
+    errno = 0;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -168,8 +169,12 @@ void GifWriter::writePending(int64_t untilMs) {
         ok = EGifPutLine(gif_, pendingPixels_.data() + static_cast<ptrdiff_t>(y) * w, w) == GIF_OK;
     failed_ = !ok;
     if (ok) ++imagesWritten_;
-    if (!ok && failure_.empty()) failure_ = std::strerror(errno);
+    if (!ok) noteFailure();
     pending_.present = false;
+}
+
+void GifWriter::noteFailure() {
+    if (failure_.empty()) failure_ = errno != 0 ? std::strerror(errno) : "writing failed";
 }
 
 bool GifWriter::close() {
@@ -177,8 +182,9 @@ bool GifWriter::close() {
     // The last image is shown for a tenth of a second before the loop starts again.
     writePending(pending_.timeMs + 100);
     int status = 0;
+    errno = 0;
     const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
-    if (!closed && failure_.empty()) failure_ = std::strerror(errno);
+    if (!closed) noteFailure();
     gif_ = nullptr;
     return closed && !failed_;
 }

@@ -47,6 +47,8 @@ class GifWriter {
     };
 
     void writePending(int64_t untilMs);
+    // Keeps the reason of the first failure, read from errno right after it.
+    void noteFailure();
 
     GifFileType* gif_ = nullptr;
     int32_t width_ = 0;
