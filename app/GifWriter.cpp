@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/ScreenCapture.h"
 
@@ -68,6 +70,7 @@ bool GifWriter::open(const std::filesystem::path& file, int32_t width, int32_t h
     width_ = width;
     height_ = height;
     failed_ = false;
+    failure_.clear();
     imagesWritten_ = 0;
     pending_ = {};
     canvas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -150,6 +153,7 @@ void GifWriter::writePending(int64_t untilMs) {
     // Delays are in hundredths of a second; measuring both ends from the
     // start keeps the rounding from adding up.
     const int64_t delay = std::clamp<int64_t>(untilMs / 10 - pending_.timeMs / 10, 0, 65535);
+    errno = 0;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -165,7 +169,12 @@ void GifWriter::writePending(int64_t untilMs) {
         ok = EGifPutLine(gif_, pendingPixels_.data() + static_cast<ptrdiff_t>(y) * w, w) == GIF_OK;
     failed_ = !ok;
     if (ok) ++imagesWritten_;
+    if (!ok) noteFailure();
     pending_.present = false;
+}
+
+void GifWriter::noteFailure() {
+    if (failure_.empty()) failure_ = errno != 0 ? std::strerror(errno) : "writing failed";
 }
 
 bool GifWriter::close() {
@@ -173,7 +182,9 @@ bool GifWriter::close() {
     // The last image is shown for a tenth of a second before the loop starts again.
     writePending(pending_.timeMs + 100);
     int status = 0;
+    errno = 0;
     const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
+    if (!closed) noteFailure();
     gif_ = nullptr;
     return closed && !failed_;
 }

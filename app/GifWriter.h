@@ -31,6 +31,9 @@ class GifWriter {
     void addFrame(const platform::FrameBuffer& screen, int64_t timeMs);
     // Writes the last image and closes the file; false when writing failed.
     bool close();
+    // Why writing failed (the system's words, "No space left on device");
+    // empty while nothing failed.
+    const std::string& failure() const { return failure_; }
 
     bool isOpen() const { return gif_ != nullptr; }
     int64_t imagesWritten() const { return imagesWritten_; }
@@ -44,6 +47,8 @@ class GifWriter {
     };
 
     void writePending(int64_t untilMs);
+    // Keeps the reason of the first failure, read from errno right after it.
+    void noteFailure();
 
     GifFileType* gif_ = nullptr;
     int32_t width_ = 0;
@@ -53,6 +58,7 @@ class GifWriter {
     Pending pending_;
     int64_t imagesWritten_ = 0;
     bool failed_ = false;
+    std::string failure_;
 };
 
 // The colour-cube index of a colour (0xRRGGBB) at screen pixel (x, y), and

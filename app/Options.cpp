@@ -17,7 +17,10 @@ bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& val
     return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
-// A number of seconds: digits with an optional fraction, more than 0.
+// A number of seconds: digits with an optional fraction, from a millisecond
+// to a million seconds (the clock's milliseconds stay within 32 bits).
+constexpr char kSecondsExpected[] = "a number of seconds from 0.001 to 1000000";
+
 bool parseSeconds(std::string_view text, int64_t& ms) {
     // Checked here and read with strtod: not every C++ library has the
     // floating-point from_chars.
@@ -29,9 +32,9 @@ bool parseSeconds(std::string_view text, int64_t& ms) {
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) return false;
     const double seconds = std::strtod(std::string(text).c_str(), nullptr);
-    if (seconds <= 0 || seconds > 1.0e6) return false;
+    if (seconds < 0.001 || seconds > 1.0e6) return false;
     ms = std::llround(seconds * 1000.0);
-    return ms > 0;
+    return true;
 }
 
 } // namespace
@@ -81,10 +84,10 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
             o.frames = n;
         } else if (arg == "--seconds") {
             if (!value(v)) return std::nullopt;
-            if (!parseSeconds(v, o.stopAfterMs)) return bad(v, "a number of seconds greater than 0");
+            if (!parseSeconds(v, o.stopAfterMs)) return bad(v, kSecondsExpected);
         } else if (arg == "--memory-every") {
             if (!value(v)) return std::nullopt;
-            if (!parseSeconds(v, o.memoryEveryMs)) return bad(v, "a number of seconds greater than 0");
+            if (!parseSeconds(v, o.memoryEveryMs)) return bad(v, kSecondsExpected);
         } else if (arg == "--step-ms") {
             if (!value(v)) return std::nullopt;
             if (!parseInteger(v, 1, 1000, n)) return bad(v, "a whole number of milliseconds from 1 to 1000");
@@ -177,7 +180,8 @@ Headless runs and recordings:
 
 Files and diagnostics:
   --data-dir DIR         where settings and debuglog.txt are written
-                         (default $XDG_DATA_HOME/kestrel or ~/.local/share/kestrel)
+                         (default $XDG_DATA_HOME/kestrel or ~/.local/share/kestrel;
+                         headless: a new temporary folder, removed at the end)
   --media FILE           read the media from FILE, not from the program
   --answer yes|no        how headless runs answer Yes/No questions (default no)
   --debug                diagnostics lines on stderr

@@ -1,9 +1,12 @@
 #include "app/Shell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,6 +27,7 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/RecordingWaveOutput.h"
 #include "platform/headless/VirtualClock.h"
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlWaveOutput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sound/AudioDevice.h"
@@ -44,6 +48,11 @@ constexpr uint32_t kAudioRate = 22050;
 constexpr int64_t kLongestWaitMs = 100;
 
 void complain(const std::string& text) { std::fprintf(stderr, "kestrel: %s\n", text.c_str()); }
+
+// "FILE: cannot be written: REASON".
+std::string notWritten(const std::filesystem::path& file, const std::string& reason) {
+    return file.string() + ": cannot be written: " + (reason.empty() ? "writing failed" : reason);
+}
 
 void reportMemory(int64_t atMs) {
     std::fprintf(stderr, "kestrel: memory at %g s: %lld kB resident\n", static_cast<double>(atMs) / 1000.0,
@@ -82,6 +91,11 @@ class Recordings {
             return false;
         }
         if (!options_.trace.empty() && !trace_.open(options_.trace, error)) return false;
+        // The sound is written at the end; whether it can be is known now.
+        if (!options_.recordAudio.empty() && !std::ofstream(options_.recordAudio, std::ios::binary | std::ios::trunc)) {
+            error = notWritten(options_.recordAudio, std::strerror(errno));
+            return false;
+        }
         if (!options_.screenshotFolder.empty()) {
             std::error_code failed;
             std::filesystem::create_directories(options_.screenshotFolder, failed);
@@ -110,19 +124,28 @@ class Recordings {
         if (gif_.isOpen()) gif_.addFrame(screen, ms);
     }
 
-    void close() {
-        if (gif_.isOpen() && !gif_.close()) complain(options_.gif.string() + ": writing failed");
-        if (!trace_.close()) complain(options_.trace.string() + ": writing failed");
+    // Closes the files; false when any output was not written whole.
+    bool close() {
+        if (gif_.isOpen() && !gif_.close()) fail(options_.gif, gif_.failure());
+        if (!trace_.close()) fail(options_.trace, trace_.failure());
+        return !failed_;
+    }
+
+    void fail(const std::filesystem::path& file, const std::string& reason) {
+        complain(notWritten(file, reason));
+        failed_ = true;
     }
 
   private:
-    static void save(const platform::FrameBuffer& screen, const std::filesystem::path& file) {
-        if (!writeScreenshot(screen, file)) complain(file.string() + ": cannot be written");
+    void save(const platform::FrameBuffer& screen, const std::filesystem::path& file) {
+        errno = 0;
+        if (!writeScreenshot(screen, file)) fail(file, errno != 0 ? std::strerror(errno) : "");
     }
 
     const Options& options_;
     GifWriter gif_;
     TraceWriter trace_;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -170,10 +193,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     std::optional<platform::SingleInstance> instance;
     if (!options.headless) {
         instance.emplace(platform::SingleInstance::nameFor(title));
-        if (!instance->isFirst()) {
-            instance->askFirstToRaise();
-            return 0;
-        }
+        if (!instance->isFirst() && instance->askFirstToRaise()) return 0;
     }
 
     // The window with its display, and the clock.
@@ -206,15 +226,21 @@ int runShell(const Options& options, const MovieFactory& factory) {
     // The audio device, then the platform object.
     std::unique_ptr<platform::WaveOutput> output;
     platform::RecordingWaveOutput* recorder = nullptr;
+    platform::SdlWaveOutput* speakers = nullptr;
     if (options.headless) {
         auto recording = std::make_unique<platform::RecordingWaveOutput>();
         recording->setKeeping(!options.recordAudio.empty());
         recorder = recording.get();
         output = std::move(recording);
     } else {
-        output = std::make_unique<platform::SdlWaveOutput>();
+        auto sdlOutput = std::make_unique<platform::SdlWaveOutput>();
+        speakers = sdlOutput.get();
+        output = std::move(sdlOutput);
     }
     auto audio = std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
+    if (speakers != nullptr && !audio->isOpen())
+        complain("sound is off: " +
+                 (speakers->failure().empty() ? std::string("the sound mixing could not start") : speakers->failure()));
     sound::theAudioDevice = audio.get();
     std::optional<HeadlessAudio> headlessAudio;
     if (recorder != nullptr) headlessAudio.emplace(*audio, *recorder, virtualClock.peekMs());
@@ -224,6 +250,12 @@ int runShell(const Options& options, const MovieFactory& factory) {
 
     WindowProcedure procedure(*window, *platformObject, keys);
     window->setProcedure([&procedure](const platform::WindowMessage& m) { procedure.dispatch(m); });
+    // A display that goes away ends the program inside the window library;
+    // the quit button's stop (the settings saved) comes first.
+    struct DisplayWatch {
+        ~DisplayWatch() { platform::stopWatchingDisplayConnection(); }
+    } displayWatch;
+    if (desktopWindow != nullptr) platform::watchDisplayConnection([&procedure] { procedure.quitButton(); });
 
     const int32_t display = window->displayFormat();
     if (display != platform::kDisplayFormat565 && display < 16) {
@@ -319,7 +351,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
             nextMemoryReportMs += options.memoryEveryMs;
         }
         if (options.stopAfterMs > 0 && elapsedMs() >= options.stopAfterMs) procedure.quitButton();
-        // SIGTERM or SIGINT: as the quit button, so the settings are saved.
+        // SIGTERM, SIGINT, SIGHUP or SIGQUIT: as the quit button, so the settings are saved.
         if (termination.requested()) {
             termination.clear();
             procedure.quitButton();
@@ -338,9 +370,11 @@ int runShell(const Options& options, const MovieFactory& factory) {
     playable.movie.reset();
     platformObject.reset();
     platform::thePlatform = nullptr;
+    errno = 0;
     if (recorder != nullptr && !options.recordAudio.empty() && !recorder->writeWav(options.recordAudio))
-        complain(options.recordAudio.string() + ": cannot be written");
-    recordings.close();
+        recordings.fail(options.recordAudio, errno != 0 ? std::strerror(errno) : "");
+    // An output that was not written whole fails the run.
+    if (!recordings.close() && exitCode == 0) exitCode = 1;
     sound::theAudioDevice = nullptr;
     audio.reset();
     return exitCode;

@@ -3,7 +3,7 @@
 // headless.
 //
 // Start, in order: the zero and one values; one running copy per user and
-// display (a second start raises the first and ends); the window with its
+// display (a second start that the first answers raises it and ends); the window with its
 // display and the hardware buttons' key list; the audio device at 22050 Hz
 // stereo; the platform object with the clock; the check that the display has
 // 16 or 32 bits; the movie, made by the factory and opened; the window shown.
@@ -25,7 +25,8 @@ namespace kestrel::app {
 // Runs the program with `options`, playing the movie `factory` makes.
 // Returns the exit code: 0 after a normal close (and when another copy
 // already runs or no window can be opened), 2 for input that cannot be used
-// (an input script, an output file), 1 when the factory makes no movie.
+// (an input script, an output file), 1 when the factory makes no movie or an
+// output (a recording, a trace, a picture) could not be written whole.
 int runShell(const Options& options, const MovieFactory& factory);
 
 // Whether the tick that just ran stepped a frame, from the movie's timing

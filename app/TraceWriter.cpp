@@ -1,11 +1,15 @@
 #include "app/TraceWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kestrel::app {
 
 bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
+    failure_.clear();
     out_.open(file, std::ios::binary | std::ios::trunc);
     if (!out_) {
-        error = file.string() + ": cannot be written";
+        error = file.string() + ": cannot be written: " + std::strerror(errno);
         return false;
     }
     return true;
@@ -39,18 +43,24 @@ std::string TraceWriter::line(int64_t ms, int32_t frame, const std::string& vari
 
 void TraceWriter::write(int64_t ms, int32_t frame, const std::string& variables,
                         const std::vector<TraceSprite>& sprites) {
-    if (!out_.is_open()) return;
+    if (!out_.is_open() || !out_) return;
     // A line at a time, so that a trace read while it is written (the page's
     // console) has whole lines.
+    errno = 0;
     out_ << line(ms, frame, variables, sprites) << '\n' << std::flush;
+    if (!out_) noteFailure();
+}
+
+void TraceWriter::noteFailure() {
+    if (failure_.empty()) failure_ = errno != 0 ? std::strerror(errno) : "writing failed";
 }
 
 bool TraceWriter::close() {
     if (!out_.is_open()) return true;
-    out_.flush();
-    const bool ok = static_cast<bool>(out_);
+    errno = 0;
     out_.close();
-    return ok;
+    if (!out_) noteFailure();
+    return failure_.empty();
 }
 
 } // namespace kestrel::app

@@ -20,13 +20,19 @@ class TraceWriter {
     bool isOpen() const { return out_.is_open(); }
     // Flushes and closes; false when a write failed.
     bool close();
+    // Why writing failed, in the system's words; empty while nothing failed.
+    const std::string& failure() const { return failure_; }
 
     // One line as written (without the line feed).
     static std::string line(int64_t ms, int32_t frame, const std::string& variables,
                             const std::vector<TraceSprite>& sprites);
 
   private:
+    // Keeps the reason of the first failure, read from errno right after it.
+    void noteFailure();
+
     std::ofstream out_;
+    std::string failure_;
 };
 
 } // namespace kestrel::app

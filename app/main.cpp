@@ -2,6 +2,7 @@
 // the whole process shares (the data folder, diagnostics, the embedded
 // media), and runs the shell.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/EmbeddedMedia.h"
 #include "platform/MediaOverride.h"
 #include "platform/Paths.h"
+#include "platform/TemporaryFolder.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebPage.h"
@@ -39,8 +41,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A headless run (a demo, a test) keeps its data out of the player's.
+    std::optional<platform::TemporaryFolder> runData;
     if (!options->dataDir.empty()) {
         platform::setDataFolder(options->dataDir);
+    } else if (options->headless) {
+        std::string why;
+        runData.emplace(why);
+        if (runData->path().empty()) {
+            std::fprintf(stderr, "kestrel: no folder for the run's data (%s); give one with --data-dir\n", why.c_str());
+            return 2;
+        }
+        platform::setDataFolder(runData->path());
     } else {
 #ifdef __EMSCRIPTEN__
         platform::web::useSavedDataFolder();

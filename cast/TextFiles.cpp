@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Alert.h"
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "values/String.h"
 
@@ -55,18 +57,19 @@ values::Datum readTextFile(const values::Datum& name) {
     return values::Datum(values::String(bytes));
 }
 
-void writeTextFile(const values::Datum& name, const values::Datum& text) {
+bool writeTextFile(const values::Datum& name, const values::Datum& text) {
     const values::String* fileName = stringOf(name);
     const values::String* content = stringOf(text);
-    if (fileName == nullptr || content == nullptr) return;
+    if (fileName == nullptr || content == nullptr) return false;
     const auto path = textFilePath(fileName->view());
-    if (!path) return;
-    {
-        File file(std::fopen(path->c_str(), "wb"));
-        if (!file) return;
-        std::fwrite(content->c_str(), 1, static_cast<size_t>(content->length()), file.get());
+    if (!path) return false;
+    std::string error;
+    if (!platform::replaceFile(*path, content->view(), error)) {
+        platform::warn(path->string() + ": cannot be written: " + error);
+        return false;
     }
     platform::dataFolderWritten();
+    return true;
 }
 
 } // namespace kestrel::cast

@@ -20,8 +20,10 @@ std::optional<std::filesystem::path> textFilePath(std::string_view name);
 // may be).
 values::Datum readTextFile(const values::Datum& name);
 
-// Replaces the file with the text's bytes. Nothing happens unless both values
-// are strings; errors are ignored.
-void writeTextFile(const values::Datum& name, const values::Datum& text);
+// Replaces the file with the text's bytes, whole or not at all (the file
+// keeps what it held when the disk is full). Nothing happens unless both
+// values are strings. A file that cannot be written is said on stderr
+// (platform::warn); false then.
+bool writeTextFile(const values::Datum& name, const values::Datum& text);
 
 } // namespace kestrel::cast

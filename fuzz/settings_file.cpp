@@ -2,7 +2,7 @@
 // of a fresh data folder, then the game's movie starts (the settings are
 // read), shows every screen that uses them (options and totals, a serve, the
 // end of a match) and quits (the settings are written). The file written
-// back must hold something.
+// back must hold six whole numbers, whatever was read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "game/GameMovie.h"
@@ -57,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             movie.goToFrame(frame);
         movie.quit();
     }
-    std::error_code error;
-    if (std::filesystem::file_size(dataFolder() / kFile, error) == 0) std::abort();
+    // Whatever the file held, the game saves six whole numbers.
+    std::ifstream saved(dataFolder() / kFile, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    static const std::regex sixNumbers("-?[0-9]+( -?[0-9]+){5}");
+    if (!std::regex_match(text, sixNumbers)) std::abort();
     return 0;
 }

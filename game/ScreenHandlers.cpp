@@ -9,13 +9,24 @@ namespace kestrel::game::handlers {
 
 namespace {
 
-// Word n of a text, read back as a value.
-Datum wordValue(const Datum& text, int32_t n) {
+// Word n of a text.
+values::String word(const Datum& text, int32_t n) {
     const GameConstants& c = game().constants;
     const Datum number(n);
     Datum* range[3] = {const_cast<Datum*>(&c.wordChunk), const_cast<Datum*>(&number), const_cast<Datum*>(&number)};
-    const auto& string = *static_cast<values::String*>(text.object());
-    return engine::value(Datum(string.getChunk(1, range)));
+    return static_cast<values::String*>(text.object())->getChunk(1, range);
+}
+
+// The six words of the settings read back as values; false unless the text
+// is exactly six words that are whole numbers. A file that is empty or
+// damaged (a save cut short, say) is then no settings at all.
+bool readSettings(const Datum& text, Datum (&words)[6]) {
+    if (text.typeCode() != sym::kString) return false;
+    for (int32_t n = 1; n <= 6; ++n) {
+        words[n - 1] = engine::value(Datum(word(text, n)));
+        if (words[n - 1].typeCode() != sym::kInteger) return false;
+    }
+    return word(text, 7).length() == 0;
 }
 
 // The three digits of a total on sprites first .. first + 2; a total above 999
@@ -50,16 +61,13 @@ void startMovie() {
     v.scenemember = c.scene1;
     resetTimer();
 
-    const Datum text = cast::readTextFile(c.settingsFile);
-    if (text.typeCode() != sym::kString) {
+    Datum words[6];
+    if (!readSettings(cast::readTextFile(c.settingsFile), words)) {
         v.playertotal = c.zero;
         v.comtotal = c.zero;
         v.winpoints = c.three;
         cast::writeTextFile(c.settingsFile, c.defaultSettings);
     } else {
-        Datum words[6];
-        for (int32_t n = 1; n <= 6; ++n)
-            words[n - 1] = wordValue(text, n);
         v.soundon = words[0];
         v.level = words[1];
         v.winpoints = words[3];

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -45,7 +47,16 @@ bool writePng(const Image& image, const std::filesystem::path& path) {
     png.image.width = static_cast<png_uint_32>(image.width());
     png.image.height = static_cast<png_uint_32>(image.height());
     png.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return png_image_write_to_file(&png.image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
+    // The file is opened and closed here: the library's own file writer
+    // removes whatever path it could not write, a device or a link included.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = png_image_write_to_stdio(&png.image, file, 0, rows.data(), 0, nullptr) != 0 &&
+                         std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int reason = errno; // the failed write's, which closing may change
+    const bool closed = std::fclose(file) == 0;
+    if (!written) errno = reason;
+    return written && closed;
 }
 
 std::unique_ptr<Image> readPng(const std::filesystem::path& path) {

@@ -10,7 +10,7 @@
 namespace kestrel::graphics {
 
 // Writes the colours the image shows. False when the image has no pixels or the
-// file cannot be written.
+// file cannot be written (errno says why); what was written stays.
 bool writePng(const Image& image, const std::filesystem::path& path);
 
 // A 32-bit image (useAlpha when the file has an alpha channel), or null when

@@ -45,6 +45,14 @@ bool logIsOpen() { return logFile != nullptr; }
 
 void setAlertEcho(bool on) { echo = on; }
 
+void warn(std::string_view text) {
+    alert(text);
+    std::string line = "kestrel: ";
+    line += text;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 AlertCapture::AlertCapture() : previous_(capture) { capture = this; }
 
 AlertCapture::~AlertCapture() {

@@ -21,6 +21,11 @@ bool logIsOpen();
 // Echo alert lines to stderr (the shell's --debug).
 void setAlertEcho(bool on);
 
+// Something the person running the program should know (settings that could
+// not be saved): an alert line, and one line "kestrel: " + text on stderr
+// whether echo is on or not.
+void warn(std::string_view text);
+
 // Collects every alert line written while it lives (lines keep "-- " and CR LF).
 class AlertCapture {
   public:

@@ -1,23 +1,24 @@
 #pragma once
-// Allocation faults on demand, for tests: the object pool's chunk allocation,
-// the allocation of image pixels, the container's getMediaData(), a cast
-// member made with new (std::nothrow) and the start of the audio mixing thread
-// can be made to fail at their n-th call, and each then takes the path a real
-// failure takes (the pool calls outOfMemory(); an image, a media block or the
-// member comes back empty; the audio output stays closed).
+// Faults on demand, for tests: the object pool's chunk allocation, the
+// allocation of image pixels, the container's getMediaData(), a cast member
+// made with new (std::nothrow), the start of the audio mixing thread and a
+// write of a file the program keeps (replaceFile) can be made to fail at their
+// n-th call, and each then takes the path a real failure takes (the pool
+// calls outOfMemory(); an image, a media block or the member comes back
+// empty; the audio output stays closed; the write fails as on a full disk).
 //
 // The switch is in every build, not only in test builds: the sites are off
 // the per-frame paths (a pool chunk serves 100 objects, images and media
-// blocks are made when members load, members and the mixing thread at start),
-// and while nothing is armed each costs
+// blocks are made when members load, members and the mixing thread at start,
+// files when the settings are saved), and while nothing is armed each costs
 // one load of a flag and a branch that is always predicted. Main thread only,
 // as the sites are.
 #include <cstdint>
 
 namespace kestrel::platform {
 
-enum class FaultSite { PoolChunk, ImageCreation, MediaData, MemberCreation, ThreadCreation };
-inline constexpr int kFaultSiteCount = static_cast<int>(FaultSite::ThreadCreation) + 1;
+enum class FaultSite { PoolChunk, ImageCreation, MediaData, MemberCreation, ThreadCreation, FileWrite };
+inline constexpr int kFaultSiteCount = static_cast<int>(FaultSite::FileWrite) + 1;
 
 enum class FaultMode {
     Once,      // only the n-th call fails; later calls succeed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,13 @@ socklen_t abstractAddress(const std::string& name, sockaddr_un& address) {
     std::memcpy(address.sun_path + 1, name.data(), length);
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
+
+// What a running copy answers to a request to come to the front.
+constexpr char kAnswer[] = "raised\n";
+constexpr size_t kAnswerLength = sizeof kAnswer - 1;
+// How long a later start waits for the answer. The running copy looks for
+// requests at least every 100 ms between its ticks.
+constexpr int kAnswerWaitMs = 2000;
 
 // Abstract names are shared by all users of the machine: only a peer running
 // as this user counts.
@@ -50,20 +58,31 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::askFirstToRaise() {
-    // Never waits: a copy that does not take requests (its queue is full)
-    // counts as not reached.
+    // The connection is the request; only the copy's answer counts. A name
+    // held by another user, or by something that takes no requests or does
+    // not answer within the wait, is no running copy of ours.
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
     sockaddr_un address;
     const socklen_t length = abstractAddress(name_, address);
-    const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    bool reached = false;
-    if (connected && peerIsThisUser(s)) {
-        static const char kRequest[] = "raise\n";
-        reached = send(s, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
+    bool answered = false;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), length) == 0 && peerIsThisUser(s)) {
+        char answer[sizeof kAnswer] = {};
+        size_t got = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+        while (got < kAnswerLength) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{s, POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+            const ssize_t n = recv(s, answer + got, kAnswerLength - got, 0);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        answered = got == kAnswerLength && std::memcmp(answer, kAnswer, kAnswerLength) == 0;
     }
     close(s);
-    return reached;
+    return answered;
 }
 
 bool SingleInstance::raiseRequested() {
@@ -73,9 +92,13 @@ bool SingleInstance::raiseRequested() {
     if (poll(&waiting, 1, 0) <= 0) return false;
     bool requested = false;
     for (;;) {
-        const int s = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int s = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (s < 0) break;
-        if (peerIsThisUser(s)) requested = true;
+        if (peerIsThisUser(s)) {
+            requested = true;
+            // The answer fits the socket's buffer; a peer already gone gets none.
+            [[maybe_unused]] const ssize_t sent = send(s, kAnswer, kAnswerLength, MSG_NOSIGNAL);
+        }
         close(s);
     }
     return requested;

@@ -1,7 +1,9 @@
 #pragma once
 // One running copy per user and display: the first start claims a name (an
-// abstract Unix socket bound to it); a later start finds the name taken, asks
-// the holder to come to the front, and ends. The claim goes with the process.
+// abstract Unix socket bound to it); a later start finds the name taken and
+// asks the holder to come to the front. Only a holder of the same user that
+// answers is a running copy: the later start ends then, and plays otherwise.
+// The claim goes with the process.
 #include <string>
 #include <string_view>
 
@@ -15,12 +17,13 @@ class SingleInstance {
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another copy of this user holds the name.
+    // False when something holds the name already.
     bool isFirst() const { return first_; }
-    // Asks the copy holding the name to come to the front; true when it was reached.
+    // Asks the copy holding the name to come to the front; true only when a
+    // copy of this user answered, within two seconds at most.
     bool askFirstToRaise();
-    // True when later starts asked this copy to come to the front since the
-    // last call. Never waits.
+    // True when later starts of this user asked this copy to come to the
+    // front since the last call; each is answered. Never waits.
     bool raiseRequested();
 
     // The name a program with `title` claims: per user and per display.

@@ -19,13 +19,13 @@ TerminationSignal::TerminationSignal() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocking wait in the loop ends early, and the next round sees the flag.
     action.sa_flags = 0;
-    sigaction(SIGTERM, &action, &oldTerm_);
-    sigaction(SIGINT, &action, &oldInt_);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &action, &old_[i]);
 }
 
 TerminationSignal::~TerminationSignal() {
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGINT, &oldInt_, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &old_[i], nullptr);
 }
 
 bool TerminationSignal::requested() const { return terminationRequested != 0; }

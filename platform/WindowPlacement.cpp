@@ -1,7 +1,10 @@
 #include "platform/WindowPlacement.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 
 namespace kestrel::platform {
@@ -32,10 +35,16 @@ std::optional<WindowPlacement> readWindowPlacement(const std::filesystem::path& 
 }
 
 bool writeWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
-    std::ofstream out(file, std::ios::trunc);
-    out << placement.width << ' ' << placement.height << ' ' << (placement.fullscreen ? 1 : 0) << '\n';
-    out.close();
-    return static_cast<bool>(out);
+    const std::string line = std::to_string(placement.width) + ' ' + std::to_string(placement.height) + ' ' +
+                             (placement.fullscreen ? '1' : '0') + '\n';
+    std::string error;
+    return replaceFile(file, line, error);
+}
+
+WindowPlacement fittedToDesktop(WindowPlacement placement, int32_t roomWidth, int32_t roomHeight) {
+    placement.width = std::clamp(placement.width, 1, std::max(roomWidth, 1));
+    placement.height = std::clamp(placement.height, 1, std::max(roomHeight, 1));
+    return placement;
 }
 
 } // namespace kestrel::platform

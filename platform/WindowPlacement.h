@@ -22,7 +22,13 @@ std::filesystem::path windowPlacementFile();
 // 1). Nothing when the file is missing or does not hold a sensible placement.
 std::optional<WindowPlacement> readWindowPlacement(const std::filesystem::path& file);
 
-// Writes the placement; false when the file cannot be written.
+// Writes the placement, replacing the file whole; false when it cannot be written.
 bool writeWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement);
+
+// The placement with a size that fits the room the desktop has for a
+// window's inside (`roomWidth` x `roomHeight`): each side larger than the
+// room is cut to it, so that the whole window, its frame and close button
+// included, can be seen.
+WindowPlacement fittedToDesktop(WindowPlacement placement, int32_t roomWidth, int32_t roomHeight);
 
 } // namespace kestrel::platform

@@ -155,6 +155,7 @@ bool RecordingWaveOutput::writeWav(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
     return static_cast<bool>(out);
 }
 

@@ -16,7 +16,10 @@ constexpr Uint16 kDeviceFrames = 512;
 
 } // namespace
 
-SdlWaveOutput::SdlWaveOutput() { audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+SdlWaveOutput::SdlWaveOutput() {
+    audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioStarted_) failure_ = SDL_GetError();
+}
 
 SdlWaveOutput::~SdlWaveOutput() {
     close();
@@ -39,9 +42,11 @@ bool SdlWaveOutput::open(uint32_t device, const WaveFormat& format, BufferDone o
     // No changes allowed: SDL converts to the hardware's format itself.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id == 0) {
+        failure_ = SDL_GetError();
         onBufferDone_ = nullptr;
         return false;
     }
+    failure_.clear();
     deviceId_ = id;
     SDL_PauseAudioDevice(id, 0);
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "platform/WaveOutput.h"
 
@@ -30,12 +31,16 @@ class SdlWaveOutput final : public WaveOutput {
 
     // Buffers played to the end since the output was created.
     uint64_t buffersPlayed();
+    // Why the audio subsystem did not start or the last open failed, in
+    // SDL's words; empty when nothing failed.
+    const std::string& failure() const { return failure_; }
 
   private:
     static void fillCallback(void* self, uint8_t* stream, int length);
     void fill(uint8_t* stream, uint32_t length);
 
     bool audioStarted_ = false;
+    std::string failure_;
     uint32_t deviceId_ = 0;
     BufferDone onBufferDone_;
     std::mutex mutex_; // guards the queue and the counters; SDL's thread reads them

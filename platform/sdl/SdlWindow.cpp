@@ -19,9 +19,10 @@ constexpr PixelRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
 // How often a moving pad pointer is moved on while nothing else wakes the loop.
 constexpr int32_t kPadPointerStepMs = 16;
 
-// Room left for the window's title bar and frame when the default scale is
-// chosen from the desktop's usable height.
+// Room left for the window's title bar and frame when its size is chosen from
+// the desktop's usable area.
 constexpr int32_t kDecorationAllowance = 64;
+constexpr int32_t kSideAllowance = 16;
 
 bool isLetter(const DesktopKey& key) { return key.plainChar >= 'a' && key.plainChar <= 'z'; }
 
@@ -48,27 +49,33 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     w->videoStarted_ = true;
     w->gamepad_ = std::make_unique<SdlGamepad>();
 
+    // The room the desktop has for the window's inside; none known: 0 x 0.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    const int32_t roomWidth = usable.w - kSideAllowance;
+    const int32_t roomHeight = usable.h - kDecorationAllowance;
     int32_t scale = options.scale;
 #ifdef __EMSCRIPTEN__
     // The page scales the canvas with sharp pixels; the canvas keeps the screen's own size.
     scale = 1;
 #endif
-    if (scale <= 0) {
-        SDL_Rect usable{};
-        scale =
-            SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fittingScale(usable.w, usable.h - kDecorationAllowance) : 1;
-    }
+    if (scale <= 0) scale = usable.w > 0 ? fittingScale(usable.w, roomHeight) : 1;
     w->scale_ = scale;
 #ifdef __EMSCRIPTEN__
     const bool remembered = false; // the page decides the canvas's size on screen
     Uint32 flags = SDL_WINDOW_HIDDEN;
 #else
-    const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0;
+    // A remembered size is made to fit the desktop it opens on now, and not
+    // used when the desktop's size is not known.
+    const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0 && usable.w > 0;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
 #endif
-    w->windowedWidth_ = remembered ? options.width : kScreenWidth * scale;
-    w->windowedHeight_ = remembered ? options.height : kScreenHeight * scale;
+    const WindowPlacement fitted =
+        fittedToDesktop({options.width, options.height, options.fullscreen}, roomWidth, roomHeight);
+    w->windowedWidth_ = remembered ? fitted.width : kScreenWidth * scale;
+    w->windowedHeight_ = remembered ? fitted.height : kScreenHeight * scale;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->openedWith_ = {w->windowedWidth_, w->windowedHeight_, options.fullscreen};
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   w->windowedWidth_, w->windowedHeight_, flags);
     if (w->window_ == nullptr) {

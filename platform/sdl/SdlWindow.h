@@ -53,6 +53,8 @@ class SdlWindow final : public ShellWindow {
     void toggleFullscreen();
     // The windowed size (kept while fullscreen) and whether it is fullscreen.
     WindowPlacement placement() const;
+    // The placement the window was opened with.
+    const WindowPlacement& openedWith() const { return openedWith_; }
 
   protected:
     void pumpInput() override;
@@ -86,6 +88,7 @@ class SdlWindow final : public ShellWindow {
     uint32_t padMovedAtMs_ = 0; // SDL's milliseconds when the pad's pointer last moved
     int32_t windowedWidth_ = 0; // the size to come back to from fullscreen
     int32_t windowedHeight_ = 0;
+    WindowPlacement openedWith_;
     uint64_t framesShown_ = 0;
 };
 

@@ -59,6 +59,17 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     EXPECT_FALSE(defaults->answerYes);
 }
 
+TEST(Options, SecondsAreTakenUpToTheirLimitsInclusive) {
+    for (const auto& [text, ms] :
+         {std::pair{"0.001", int64_t{1}}, std::pair{"1000000", int64_t{1000000000}}, std::pair{"2.5", int64_t{2500}}}) {
+        std::vector<std::string> words;
+        std::string error;
+        const auto o = parseOptions(split(std::string("--seconds ") + text, words), error);
+        ASSERT_TRUE(o) << text << ": " << error;
+        EXPECT_EQ(o->stopAfterMs, ms) << text;
+    }
+}
+
 TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
     const struct {
         const char* line;
@@ -70,7 +81,11 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
         {"--frames 12x", "--frames: expected"},
         {"--seconds -1", "--seconds: expected"},
         {"--seconds abc", "--seconds: expected"},
-        {"--memory-every 0", "--memory-every: expected"},
+        // The limits named are the ones applied.
+        {"--seconds 0.0004", "--seconds: expected a number of seconds from 0.001 to 1000000"},
+        {"--seconds 1000000.5", "--seconds: expected a number of seconds from 0.001 to 1000000"},
+        {"--seconds 0", "--seconds: expected a number of seconds from 0.001 to 1000000"},
+        {"--memory-every 0", "--memory-every: expected a number of seconds from 0.001 to 1000000"},
         {"--depth 24", "--depth: expected 16 or 32"},
         {"--scale 0", "--scale: expected"},
         {"--answer maybe", "--answer: expected yes or no"},

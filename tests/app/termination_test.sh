@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# SIGTERM or SIGINT during a match acts as the quit button: the game saves its
-# settings (six words) and the program exits 0. The run is headless with the
+# SIGTERM, SIGINT, SIGHUP (a closed terminal, a logout) or SIGQUIT during a
+# match acts as the quit button: the game saves its settings (six words) and
+# the program exits 0. The run is headless with the
 # built-in player and long enough in virtual time to be still playing when
 # the signal comes.
 set -u
@@ -11,7 +12,7 @@ tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-for signal in TERM INT; do
+for signal in TERM INT HUP QUIT; do
   data=$tmp/data-$signal
   SDL_AUDIODRIVER=dummy "$kestrel" --headless --autoplay --seconds 100000 --data-dir "$data" 2>"$tmp/err" &
   pid=$!

@@ -3,7 +3,9 @@
 # screen once the title shows, Ctrl+Q, and a clean exit with the settings saved.
 # A second start while it runs must end at once and leave the first running.
 # F11 and Alt+Enter switch fullscreen (letterboxed at a whole factor) and back,
-# and the next start opens as the last one closed.
+# and the next start opens as the last one closed. A remembered size that the
+# desktop cannot hold is made to fit, and a start with --fullscreen leaves the
+# remembered size as it was.
 # A window manager (openbox) runs, as on a desktop: fullscreen is its to grant.
 # Skips (exit 77) only when Xvfb, openbox, xdotool, xprop or ImageMagick is not installed.
 set -u
@@ -185,4 +187,34 @@ geometry_is 480 640 || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, expected
 quit_and_wait " at the remembered start"
 [ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 0" ] || fail "window.txt holds \"$(cat "$tmp/data/window.txt")\" at the end"
 grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
+
+# Remembered sizes beyond the desktop (the largest a window may have, and one
+# past it): the window opens, inside the screen.
+for size in "16385 300" "16384 16384" "10000 10000"; do
+  echo "$size 0" >"$tmp/data/window.txt"
+  "$kestrel" --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
+  kpid=$!
+  find_window " with window.txt '$size 0'"
+  for _ in $(seq 1 50); do
+    geometry
+    [ "$WIDTH" -gt 0 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $screen_w ] &&
+      [ $((Y + HEIGHT)) -le $screen_h ] && break
+    sleep 0.1
+  done
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $screen_w ] && [ $((Y + HEIGHT)) -le $screen_h ] ||
+    fail "window.txt '$size 0': the window is ${WIDTH}x$HEIGHT at $X,$Y on a ${screen_w}x$screen_h screen"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  quit_and_wait " with window.txt '$size 0'"
+done
+
+# A one-off fullscreen start keeps the remembered window size.
+echo "480 640 0" >"$tmp/data/window.txt"
+"$kestrel" --fullscreen --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
+kpid=$!
+find_window " with --fullscreen"
+geometry_is $screen_w $screen_h || fail "--fullscreen: the window is ${WIDTH}x$HEIGHT, expected fullscreen"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+quit_and_wait " with --fullscreen"
+[ "$(cat "$tmp/data/window.txt")" = "480 640 0" ] ||
+  fail "after a --fullscreen start window.txt holds \"$(cat "$tmp/data/window.txt")\", expected \"480 640 0\""
 echo "real window: ok"

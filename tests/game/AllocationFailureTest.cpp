@@ -48,6 +48,8 @@ const char* nameOf(FaultSite site) {
         return "member";
     case FaultSite::ThreadCreation:
         return "thread";
+    case FaultSite::FileWrite:
+        return "file write";
     }
     return "?";
 }

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "game/MemberNames.h"
+#include "platform/Alert.h"
+#include "platform/FaultInjection.h"
 #include "platform/Paths.h"
 #include "tests/PermissionChecks.h"
 #include "tests/game/GameFixture.h"
@@ -78,8 +80,9 @@ TEST_F(SettingsTest, AnUnknownSceneKeepsTheFirstAndIsSavedAsOne) {
     EXPECT_EQ(folder.read(kFile), "1 3 1 9 0 2");
 }
 
-// Damaged settings: the game starts with what the words give, plays every
-// screen and still writes a file at the end.
+// Damaged settings: a file that does not hold six whole numbers is read as no
+// file (the defaults, written at once); the game plays every screen and
+// writes a readable file at the end.
 struct Damaged {
     const char* name;
     std::string content;
@@ -87,15 +90,19 @@ struct Damaged {
 
 class DamagedSettingsTest : public GameFixture, public ::testing::WithParamInterface<Damaged> {};
 
-TEST_P(DamagedSettingsTest, TheGameStartsAndWritesAReadableFile) {
+TEST_P(DamagedSettingsTest, AreReadAsNoFileAndTheDefaultsAreWritten) {
     folder.write(kFile, GetParam().content);
     openAt(1);
+    EXPECT_EQ(folder.read(kFile), "1 1 1 3 0 0");
+    for (const Datum* word : {&vars().soundon, &vars().level, &vars().winpoints}) {
+        EXPECT_EQ(word->typeCode(), values::sym::kInteger);
+    }
+    EXPECT_EQ(vars().winpoints.toInteger(), 3);
+    EXPECT_EQ(vars().playertotal.typeCode(), values::sym::kInteger);
+    EXPECT_EQ(vars().playertotal.toInteger(), 0);
     playThrough(*movie);
     const std::string saved = folder.read(kFile);
-    EXPECT_FALSE(saved.empty());
-    EXPECT_LE(saved.size(), 4096u);
-    // The scene word is always 1 or 2 once the game has run.
-    EXPECT_NE(saved.find(' '), std::string::npos);
+    EXPECT_TRUE(saved == "1 1 1 3 1 0" || saved == "1 1 1 3 0 1") << saved;
 }
 
 std::string binaryBytes() {
@@ -107,12 +114,13 @@ std::string binaryBytes() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedSettingsTest,
-                         ::testing::Values(Damaged{"empty", ""}, Damaged{"fewWords", "1 2"},
+                         ::testing::Values(Damaged{"empty", ""}, Damaged{"blanks", " \n "}, Damaged{"fewWords", "1 2"},
+                                           Damaged{"voidWords", "<Void> <Void> 1 <Void> <Void> <Void>"},
+                                           Damaged{"fiveWords", "1 1 1 3 0"}, Damaged{"sevenWords", "1 1 1 3 0 0 0"},
                                            Damaged{"lists", "[1,2] [3] 1 [6] 0 0"},
                                            Damaged{"strings", "\"on\" \"x\" 2 \"3\" \"a\" \"b\""},
-                                           Damaged{"hugeNumbers", "1 1 1 3 99999999999999999999 -99999999999999"},
                                            Damaged{"floats", "1.5 2.25 1 3.5 12.75 0.5"},
-                                           Damaged{"negative", "1 1 1 3 -5 -120"},
+                                           Damaged{"aWordNotANumber", "1 1 1 3 five 0"},
                                            Damaged{"tenMegabytes", std::string(10 * 1024 * 1024, '7')},
                                            Damaged{"manyWords",
                                                    [] {
@@ -123,6 +131,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedSettingsTest,
                                                    }()},
                                            Damaged{"binary", binaryBytes()}),
                          [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, SixWholeNumbersOfAnySizeAreUsedAsTheyAre) {
+    struct Case {
+        const char* content;
+        const char* saved; // after the options screen and a quit
+    };
+    const Case cases[] = {
+        {"1 1 1 3 -5 -120", "1 1 1 3 -5 -120"},
+        {"0 2 2 6 5 7\n", "0 2 2 6 5 7"},
+        {"  1\t3 2 9 12 4  ", "1 3 2 9 12 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        movie.reset();
+        movie = std::make_unique<game::GameMovie>();
+        folder.write(kFile, c.content);
+        openAt(54);
+        movie->quit();
+        EXPECT_EQ(folder.read(kFile), c.saved);
+    }
+}
+
+// A disk that is full when the game saves: the file keeps what it held, and
+// the next start reads it as before.
+TEST_F(SettingsTest, ASaveOnAFullDiskLeavesTheFileAsItWas) {
+    folder.write(kFile, "0 2 2 6 5 7");
+    openAt(57); // a match won: the player's total is 6 now
+    EXPECT_EQ(vars().playertotal.toInteger(), 6);
+    platform::failNthCall(platform::FaultSite::FileWrite, 1, platform::FaultMode::FromThenOn);
+    {
+        const platform::AlertCapture alerts;
+        movie->quit();
+        EXPECT_TRUE(alerts.contains("torvikset.txt")) << alerts.text();
+    }
+    EXPECT_GT(platform::injectedFailures(platform::FaultSite::FileWrite), 0);
+    platform::clearFaults();
+    EXPECT_EQ(folder.read(kFile), "0 2 2 6 5 7");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a file was left beside it";
+
+    movie.reset();
+    movie = std::make_unique<game::GameMovie>();
+    openAt(54);
+    EXPECT_EQ(vars().level.toInteger(), 2);
+    EXPECT_EQ(vars().playertotal.toInteger(), 5);
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "0 2 2 6 5 7");
+}
+
+TEST_F(SettingsTest, AFirstRunOnAFullDiskLeavesNoFile) {
+    platform::failNthCall(platform::FaultSite::FileWrite, 1, platform::FaultMode::FromThenOn);
+    openAt(1);
+    playThrough(*movie);
+    platform::clearFaults();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_EQ(vars().winpoints.toInteger(), 3);
+}
 
 TEST_F(SettingsTest, ABigTotalFromTheFileIsCappedOnTheOptionsScreen) {
     folder.write(kFile, "1 1 1 3 99999999999999999999 0");

@@ -42,3 +42,19 @@ TEST_F(WindowPlacementFile, AMissingOrDamagedFileGivesNothing) {
 TEST_F(WindowPlacementFile, AnUnwritableFileIsReported) {
     EXPECT_FALSE(writeWindowPlacement(file_ / "inside-a-file-that-is-missing", {480, 640, false}));
 }
+
+TEST(WindowPlacement, ASizeTheDesktopCannotHoldIsMadeToFit) {
+    const struct {
+        WindowPlacement remembered;
+        int32_t roomWidth, roomHeight;
+        WindowPlacement fitted;
+    } cases[] = {
+        {{480, 640, false}, 1024, 704, {480, 640, false}},        {{1024, 704, false}, 1024, 704, {1024, 704, false}},
+        {{16385, 300, false}, 1024, 704, {1024, 300, false}},     {{16384, 16384, true}, 1024, 704, {1024, 704, true}},
+        {{10000, 10000, false}, 1920, 1016, {1920, 1016, false}}, {{300, 5000, false}, 1024, 704, {300, 704, false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fittedToDesktop(c.remembered, c.roomWidth, c.roomHeight), c.fitted)
+            << c.remembered.width << " x " << c.remembered.height;
+    }
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The display server going away under a running game: the settings are saved
+# before the program ends (exit code 1, with a line saying why). The game runs
+# in a real window on a virtual X server, which the test then kills.
+# Skips (exit 77) only when Xvfb or xdotool is not installed.
+set -u
+kestrel=$1
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+tmp=$(mktemp -d)
+kpid=
+xpid=
+fail() {
+  echo "FAIL: $*"
+  [ -f "$tmp/err" ] && { echo "--- kestrel's stderr:"; cat "$tmp/err"; }
+  exit 1
+}
+cleanup() {
+  [ -n "$kpid" ] && kill -KILL "$kpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+display=
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+xpid=$!
+export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+
+# As in the real-window test: the X client libraries keep allocations to the end.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+data=$tmp/data
+"$kestrel" --scale 1 --data-dir "$data" 2>"$tmp/err" &
+kpid=$!
+# The game has started once its first settings are written; they are taken
+# away so that only a save at the end can bring them back.
+for _ in $(seq 1 300); do
+  [ -s "$data/torvikset.txt" ] && break
+  kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before the game started"
+  sleep 0.1
+done
+[ -s "$data/torvikset.txt" ] || fail "the game did not start within 30 s"
+rm "$data/torvikset.txt"
+sleep 1
+kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before the display went"
+
+kill -KILL "$xpid"
+wait "$xpid" 2>/dev/null
+xpid=
+for _ in $(seq 1 100); do
+  kill -0 "$kpid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs 10 s after the display went"
+wait "$kpid"
+code=$?
+kpid=
+[ "$code" -eq 1 ] || fail "exited $code when the display went, expected 1"
+[ "$(cat "$data/torvikset.txt" 2>/dev/null | wc -w)" = 6 ] || fail "the settings were not saved when the display went"
+grep -q "^kestrel: the connection to the display was lost" "$tmp/err" || fail "no line said why the game ended"
+echo "display lost: ok"
