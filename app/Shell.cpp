@@ -44,8 +44,6 @@ namespace {
 
 constexpr char kDepthMessage[] = "Sorry, this application requires a 16-bit or 32-bit color screen.";
 constexpr uint32_t kAudioRate = 22050;
-// The loop looks at signals and requests to come to the front at least this often.
-constexpr int64_t kLongestWaitMs = 100;
 
 void complain(const std::string& text) { std::fprintf(stderr, "kestrel: %s\n", text.c_str()); }
 
@@ -237,7 +235,8 @@ int runShell(const Options& options, const MovieFactory& factory) {
         speakers = sdlOutput.get();
         output = std::move(sdlOutput);
     }
-    auto audio = std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
+    auto audio = options.headless ? HeadlessAudio::openDevice(std::move(output), kAudioRate, true)
+                                  : std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
     if (speakers != nullptr && !audio->isOpen())
         complain("sound is off: " +
                  (speakers->failure().empty() ? std::string("the sound mixing could not start") : speakers->failure()));
@@ -301,19 +300,19 @@ int runShell(const Options& options, const MovieFactory& factory) {
     int32_t exitCode = 0;
     int64_t steps = 0;
     int64_t nextMemoryReportMs = options.memoryEveryMs;
-    // How long the loop may sleep after a tick: until the next tick that acts,
-    // the built-in player's next move, a memory report or the end of the run,
-    // and never longer than kLongestWaitMs.
+    // How long the loop sleeps after a tick: until the next tick that acts,
+    // the built-in player's next move, a memory report or the end of the run
+    // (roundWaitMs bounds it).
     const auto msUntilDue = [&] {
         const int64_t elapsed = elapsedMs();
-        int64_t wait = msUntilTickActs(tickTimingOf(movie), shellNowMs()).value_or(kLongestWaitMs);
+        int64_t wait = msUntilTickActs(tickTimingOf(movie), shellNowMs()).value_or(kLongestRoundWaitMs);
         const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
         if (options.autoplay) {
             if (const auto at = view.nextAutoplayMs(elapsed)) until(*at);
         }
         if (options.memoryEveryMs > 0) until(nextMemoryReportMs);
         if (options.stopAfterMs > 0) until(options.stopAfterMs);
-        return static_cast<int32_t>(std::clamp<int64_t>(wait, 0, kLongestWaitMs));
+        return roundWaitMs(wait);
     };
     int64_t rounds = 0;
     for (bool running = true; running; ++rounds) {

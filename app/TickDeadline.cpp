@@ -41,4 +41,8 @@ std::optional<int32_t> msUntilTickActs(const TickTiming& t, int32_t nowMs) {
     return static_cast<int32_t>(std::min<int64_t>(*wait, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t roundWaitMs(int64_t untilDueMs) {
+    return static_cast<int32_t>(std::clamp<int64_t>(untilDueMs, kShortestRoundWaitMs, kLongestRoundWaitMs));
+}
+
 } // namespace kestrel::app

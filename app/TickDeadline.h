@@ -30,4 +30,12 @@ TickTiming tickTimingOf(const engine::Movie& movie);
 // wrap as the clock's do.
 std::optional<int32_t> msUntilTickActs(const TickTiming& timing, int32_t nowMs);
 
+// The message loop's wait after a round, in ms, given the time until the next
+// thing is due: at least kShortestRoundWaitMs, so that the loop never spins
+// (at tempo 1000 and above a tick is always due), and at most
+// kLongestRoundWaitMs, so that it looks at signals and requests often enough.
+inline constexpr int32_t kShortestRoundWaitMs = 1;
+inline constexpr int32_t kLongestRoundWaitMs = 100;
+int32_t roundWaitMs(int64_t untilDueMs);
+
 } // namespace kestrel::app

@@ -133,7 +133,7 @@ int64_t BitmapMember::memorySize() {
     int64_t size = sizeof(BitmapMember);
     if (image_ != nullptr) size += int64_t{image_->depth()} * width_ * height_ / 8 + int64_t{sizeof(Image)};
     if (matte_ != nullptr) size += int64_t{width_} * height_ / 8 + int64_t{sizeof(Image)};
-    return size + prepared_.memorySize();
+    return size;
 }
 
 Image* BitmapMember::getImageForSprite() {

@@ -31,6 +31,8 @@ class BitmapMember final : public Member {
     Datum createSprite(const Datum& spanHolder) override;
     bool load() override;
     bool unload(bool force) override;
+    // The member and its picture and matte; the prepared picture is not
+    // counted (see prepared()).
     int64_t memorySize() override;
 
     // The picture when loaded (never loads), recording the use; else null.
@@ -51,6 +53,7 @@ class BitmapMember final : public Member {
     graphics::Image* matte() const { return matte_.get(); }
     // The picture in the stage's layout, kept for the sprites' draws (see
     // graphics::CopyParams::prepared); cleared whenever the picture changes.
+    // Unloading frees it too: purgeMembers counts it beside memorySize().
     graphics::PreparedPicture* prepared() { return &prepared_; }
 
   private:

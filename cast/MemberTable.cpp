@@ -1,5 +1,6 @@
 #include "cast/MemberTable.h"
 
+#include "cast/BitmapMember.h"
 #include "cast/CastHost.h"
 #include "cast/EmptyMember.h"
 #include "cast/Member.h"
@@ -14,6 +15,14 @@ namespace {
 bool isNumber(const Datum& value) { return value.typeCode() == sym::kInteger || value.typeCode() == sym::kFloat; }
 
 std::string_view textOf(const Datum& value) { return static_cast<String*>(value.object())->view(); }
+
+// What unloading `member` frees: its media, and a bitmap's prepared picture,
+// which the size that scripts read leaves out.
+int64_t bytesFreedByUnload(Member& member) {
+    int64_t bytes = member.memorySize();
+    if (member.memberType() == sym::kBitmap) bytes += static_cast<BitmapMember&>(member).prepared()->memorySize();
+    return bytes;
+}
 
 } // namespace
 
@@ -98,7 +107,7 @@ void MemberTable::purgeMembers(int64_t bytesWanted) {
         for (const auto& entry : byNumber_) {
             Member* m = memberOf(entry.second);
             if (m == nullptr || !m->loaded() || m->modified() || m->inUse()) continue;
-            const int64_t size = m->memorySize();
+            const int64_t size = bytesFreedByUnload(*m);
             if (size == 0) continue;
             if (candidate == nullptr || m->lastUse() < candidate->lastUse()) {
                 candidate = m;

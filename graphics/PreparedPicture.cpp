@@ -42,10 +42,11 @@ inline void copyRun(uint16_t* out, const uint16_t* in, int32_t n) {
 void PreparedPicture::clear() {
     source_ = nullptr;
     palette_ = nullptr;
-    pixels_ = {};
+    // Swapped with empty vectors: assigning {} would keep the memory.
+    std::vector<uint16_t>().swap(pixels_);
     hasRuns_ = false;
-    runs_ = {};
-    rowRuns_ = {};
+    std::vector<Run>().swap(runs_);
+    std::vector<uint32_t>().swap(rowRuns_);
 }
 
 int64_t PreparedPicture::memorySize() const {

@@ -9,12 +9,6 @@ namespace kestrel::sound {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-constexpr bool kMixingThread = false;
-#else
-constexpr bool kMixingThread = true;
-#endif
-
 // The mixer must refill a buffer before the other one has played (about
 // 70 ms), whatever else the machine does: a real-time class at its lowest
 // priority where the system grants it. A refusal leaves the normal priority.
@@ -28,8 +22,9 @@ void raisePriority(pthread_t thread) {
 
 AudioDevice* theAudioDevice = nullptr;
 
-AudioDevice::AudioDevice(std::unique_ptr<platform::WaveOutput> output, uint32_t requestedRate, bool stereo)
-    : output_(std::move(output)), capabilities_(output_->formats()) {
+AudioDevice::AudioDevice(std::unique_ptr<platform::WaveOutput> output, uint32_t requestedRate, bool stereo,
+                         Mixing mixing)
+    : output_(std::move(output)), mixing_(mixing), capabilities_(output_->formats()) {
     openOutput(requestedRate, stereo);
 }
 
@@ -57,7 +52,7 @@ bool AudioDevice::openOutput(uint32_t requestedRate, bool stereo) {
     }
     stop_.store(false);
     nextBuffer_ = 1;
-    if (kMixingThread) {
+    if (threadMixes()) {
         if (platform::injectedFailure(platform::FaultSite::ThreadCreation) ||
             pthread_create(&thread_, nullptr, &AudioDevice::mixingThreadEntry, this) != 0)
             return false;
@@ -112,8 +107,8 @@ bool AudioDevice::isPlaying(int32_t channel) {
     return mixer_.isPlaying(channel);
 }
 
-void AudioDevice::settle() {
-    if (threadRunning_) wake_.waitUntilIdle();
+void AudioDevice::mixDue() {
+    if (mixing_ == Mixing::OnRequest && deviceOpen_) fillFreeBuffers();
 }
 
 void* AudioDevice::mixingThreadEntry(void* device) {
@@ -124,7 +119,7 @@ void* AudioDevice::mixingThreadEntry(void* device) {
 void AudioDevice::wake() {
     if (threadRunning_) {
         wake_.set();
-    } else if (!kMixingThread && deviceOpen_ && !stop_.load()) {
+    } else if (mixing_ == Mixing::AtOnce && deviceOpen_ && !stop_.load()) {
         fillFreeBuffers();
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The audio device: a wave output, the eight-channel mixer and the mixing
 // thread that refills the two output buffers whenever the output has played
-// one. In the browser there are no threads: the same refill runs at once,
-// inside the output's callback and when a sound starts. The main thread starts and stops sounds; the mixing thread mixes and
+// one. The main thread starts and stops sounds; the mixing thread mixes and
 // releases sounds that end. The lock guards the mixer and is held while one
 // buffer is mixed or a channel is started or stopped, never while writing to
-// the output or waiting.
+// the output or waiting. In the browser there are no threads: the same refill
+// runs at once, inside the output's callback and when a sound starts. In
+// virtual time it runs only when the owner asks (mixDue), on its thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,14 +20,30 @@
 
 namespace kestrel::sound {
 
+// When the free output buffers are refilled.
+enum class Mixing {
+    Thread,   // by the mixing thread, woken by the output and by new sounds
+    AtOnce,   // at once, inside the output's callback and in playSound
+    OnRequest // only in mixDue, at the times the owner chooses
+};
+
+// The way of the platform's real audio output: a thread where there are threads.
+#ifdef __EMSCRIPTEN__
+inline constexpr Mixing kPlatformMixing = Mixing::AtOnce;
+#else
+inline constexpr Mixing kPlatformMixing = Mixing::Thread;
+#endif
+
 class AudioDevice {
   public:
     static constexpr uint32_t kBufferBytes = 2 * Mixer::kBufferFrames;
 
     // Reads the output's formats and opens it (openOutput) for
-    // `requestedRate` samples per second, stereo if asked. A device that
-    // fails to open plays nothing; sounds can still be started and stopped.
-    AudioDevice(std::unique_ptr<platform::WaveOutput> output, uint32_t requestedRate, bool stereo);
+    // `requestedRate` samples per second, stereo if asked, refilling its
+    // buffers as `mixing` says. A device that fails to open plays nothing;
+    // sounds can still be started and stopped.
+    AudioDevice(std::unique_ptr<platform::WaveOutput> output, uint32_t requestedRate, bool stereo,
+                Mixing mixing = kPlatformMixing);
     // Closes the output, ends the mixing thread and releases every channel's sound.
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -43,18 +60,18 @@ class AudioDevice {
     void closeOutput();
 
     // Starts `sound` on `channel` (1 to 8), replacing what plays there, and
-    // wakes the mixing thread. The channel takes its own reference; other
-    // channel numbers and a null sound are ignored.
+    // has the free buffers filled (unless mixing is on request). The channel
+    // takes its own reference; other channel numbers and a null sound are
+    // ignored.
     void playSound(DecodedSound* sound, int32_t channel, bool loop);
     // Releases the sound of `channel` (1 to 8) and frees the channel.
     void stopChannel(int32_t channel);
     // True when `channel` (1 to 8) has a sound.
     bool isPlaying(int32_t channel);
-    // Waits until the mixing thread has handled every wake-up, so that each
-    // buffer it could fill is queued. A headless run calls it after each step
-    // of virtual time (steps shorter than one buffer, 1536 frames), so that
-    // what plays does not depend on scheduling.
-    void settle();
+    // Mixes into every buffer the output has played, in turn, while
+    // something plays; only for a device that mixes on request (nothing
+    // otherwise). Called on the thread that starts and stops sounds.
+    void mixDue();
 
     // The format the output was opened with (8-bit PCM); every sound is
     // converted to it when it is loaded. Changes only in openOutput.
@@ -70,6 +87,7 @@ class AudioDevice {
         uint8_t data[kBufferBytes];
     };
 
+    bool threadMixes() const { return mixing_ == Mixing::Thread; }
     void runMixingThread();
     // Mixes into every buffer the output has played, in turn, while something plays.
     void fillFreeBuffers();
@@ -78,6 +96,7 @@ class AudioDevice {
     static void* mixingThreadEntry(void* device);
 
     std::unique_ptr<platform::WaveOutput> output_;
+    const Mixing mixing_;
     uint32_t capabilities_ = 0;
     platform::WaveFormat outputFormat_{};
     bool deviceOpen_ = false;

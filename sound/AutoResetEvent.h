@@ -19,26 +19,14 @@ class AutoResetEvent {
     // Blocks until the event is signalled, then resets it.
     void wait() {
         std::unique_lock<std::mutex> guard(mutex_);
-        ++waiters_;
-        idle_.notify_all();
         condition_.wait(guard, [this] { return signaled_; });
-        --waiters_;
         signaled_ = false;
-    }
-
-    // Blocks until a thread waits on the event with no signal pending: the
-    // waiter has taken every signal given before.
-    void waitUntilIdle() {
-        std::unique_lock<std::mutex> guard(mutex_);
-        idle_.wait(guard, [this] { return waiters_ > 0 && !signaled_; });
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable condition_;
-    std::condition_variable idle_;
     bool signaled_ = false;
-    int waiters_ = 0;
 };
 
 } // namespace kestrel::sound

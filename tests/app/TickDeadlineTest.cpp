@@ -36,6 +36,18 @@ TEST(TickDeadline, TheNearestOfFrameIdleAndRolloverFromTheLastTimeEachActed) {
         EXPECT_EQ(msUntilTickActs(c.timing, c.nowMs), c.expected) << c.what;
 }
 
+TEST(TickDeadline, TheLoopWaitsAtLeastOneMillisecondAndAtMostAHundred) {
+    const struct {
+        int64_t untilDueMs;
+        int32_t expected;
+    } cases[] = {{0, 1}, {-40, 1}, {1, 1}, {2, 2}, {33, 33}, {100, 100}, {101, 100}, {int64_t{1} << 40, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(roundWaitMs(c.untilDueMs), c.expected) << c.untilDueMs << " ms until due";
+    // A tempo of 1000 or more has a tick due every round; the loop still sleeps.
+    EXPECT_EQ(roundWaitMs(*msUntilTickActs({1000, 5, 0, 0, 0, 0}, 5)), 1);
+    EXPECT_EQ(roundWaitMs(*msUntilTickActs({5000, 5, 0, 0, 0, 0}, 9)), 1);
+}
+
 // The deadline against the movie's own tick: every millisecond before it, a
 // tick does nothing; at it, the tick steps, idles or checks rollover.
 TEST(TickDeadline, MatchesWhenTheMoviesTickActs) {

@@ -351,7 +351,6 @@ TEST_F(BitmapMemberTest, ThePreparedPictureFollowsTheMembersChanges) {
         }
     };
     drawsMatch("the first draw");
-    EXPECT_GT(bitmap.memorySize(), int64_t{40} * 30 * 2 * 2);
 
     // Its pixels changed through its image object.
     const Datum internal = member.getProp(sym::kIntImage);
@@ -409,6 +408,42 @@ TEST_F(BitmapMemberTest, PurgeUnloadsLeastRecentlyUsedFirstAndKeepsModified) {
     EXPECT_EQ(loaded(), "00010");
     purgeMembers(1000000);
     EXPECT_EQ(loaded(), "00010");
+}
+
+// The size that scripts read is the member's picture and matte; the
+// prepared picture a draw makes is not in it, but a purge counts what
+// unloading frees, the prepared picture too.
+TEST_F(BitmapMemberTest, ThePreparedPictureCountsInThePurgeButNotInTheSize) {
+    const Datum drawn = makeBitmap(1, {40, 30, 16, false, picture565_});
+    const Datum other = makeBitmap(2, {40, 30, 16, false, picture565_});
+    for (const Datum* m : {&drawn, &other}) {
+        ASSERT_TRUE(host_.table.addMember(*m));
+        ASSERT_TRUE(bitmapOf(*m).load());
+        host_.tick += 10;
+        touchMember(bitmapOf(*m));
+    }
+    BitmapMember& bitmap = bitmapOf(drawn);
+    const int32_t sizeBefore = drawn.getProp(sym::kSize).toInteger();
+    EXPECT_EQ(sizeBefore, int64_t{sizeof(BitmapMember)} + 16 * 40 * 30 / 8 + int64_t{sizeof(Image)});
+
+    auto stage = graphics::createImage(48, 40, graphics::kFormat565, 0, 0);
+    graphics::CopyParams params;
+    params.srcRect = {0, 0, 40, 30};
+    params.dstRect = {0, 0, 40, 30};
+    params.ink = 36;
+    params.prepared = bitmap.prepared();
+    ASSERT_EQ(graphics::copyPixelsRoute(*stage, bitmap.image(), params), graphics::CopyRoute::Prepared);
+    const int64_t preparedBytes = bitmap.prepared()->memorySize();
+    ASSERT_GE(preparedBytes, int64_t{40} * 30 * 2);
+    EXPECT_EQ(drawn.getProp(sym::kSize).toInteger(), sizeBefore);
+    EXPECT_EQ(bitmap.memorySize(), sizeBefore);
+
+    // The drawn member was used first: unloading it frees what was asked
+    // for only with its prepared picture counted, so the other one stays.
+    purgeMembers(sizeBefore + preparedBytes);
+    EXPECT_FALSE(bitmap.loaded());
+    EXPECT_TRUE(bitmapOf(other).loaded());
+    EXPECT_EQ(bitmap.prepared()->memorySize(), 0);
 }
 
 TEST_F(BitmapMemberTest, RunningOutOfPictureMemoryPurgesAndRetries) {

@@ -247,7 +247,7 @@ Bytes makeGif(int32_t width, int32_t height, const std::vector<uint32_t>& palett
 }
 
 Bytes makeGifWithoutClear(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int colourBits,
-                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull) {
+                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull, int lzwBits) {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     put16(out, static_cast<uint32_t>(width));
     put16(out, static_cast<uint32_t>(height));
@@ -265,7 +265,7 @@ Bytes makeGifWithoutClear(int32_t width, int32_t height, const std::vector<uint3
     // LZW: the longest string already in the table is sent as its code, and
     // that string plus the next index becomes the next code while there is
     // room. The code width grows when the next code would not fit.
-    const int minimumBits = std::max(2, colourBits);
+    const int minimumBits = lzwBits > 0 ? lzwBits : std::max(2, colourBits);
     const int clear = 1 << minimumBits;
     Bytes codes;
     uint32_t held = 0;

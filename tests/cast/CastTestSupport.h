@@ -78,9 +78,11 @@ Bytes makeGif(int32_t width, int32_t height, const std::vector<uint32_t>& palett
 // codes) it stays as it is and the codes go on at 12 bits, as encoders that
 // defer the clear code write them. The palette has 2^colourBits entries.
 // `codesAfterFull`, when given, receives the number of codes sent while the
-// table was full.
+// table was full. The LZW minimum code size is `lzwBits` (2 to 11), or the
+// smallest that holds the colours when 0.
 Bytes makeGifWithoutClear(int32_t width, int32_t height, const std::vector<uint32_t>& palette, int colourBits,
-                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull = nullptr);
+                          int32_t (*indexAt)(int32_t, int32_t), bool clearFirst, int* codesAfterFull = nullptr,
+                          int lzwBits = 0);
 
 // An 8-bit mono PCM WAV file with `frames` samples.
 Bytes makeWav(uint32_t rate, uint32_t frames);

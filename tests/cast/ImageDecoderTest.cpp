@@ -126,6 +126,17 @@ int32_t noise(int32_t x, int32_t y) {
 }
 int32_t noiseBands(int32_t x, int32_t y) { return noise(x, y % 40); }
 int32_t noise2Bits(int32_t x, int32_t y) { return noise(x, y) & 3; }
+template <int Bits> int32_t noiseBandsOfBits(int32_t x, int32_t y) { return noiseBands(x, y) & ((1 << Bits) - 1); }
+// Indexed by the number of colour bits.
+int32_t (*const bandsOfBits[])(int32_t, int32_t) = {nullptr,
+                                                    nullptr,
+                                                    noiseBandsOfBits<2>,
+                                                    noiseBandsOfBits<3>,
+                                                    noiseBandsOfBits<4>,
+                                                    noiseBandsOfBits<5>,
+                                                    noiseBandsOfBits<6>,
+                                                    noiseBandsOfBits<7>,
+                                                    noiseBandsOfBits<8>};
 
 TEST(ImageDecoder, GifWhoseCodeTableFillsWithoutAClearCode) {
     std::vector<uint32_t> palette(256);
@@ -161,6 +172,36 @@ TEST(ImageDecoder, GifWhoseCodeTableFillsWithoutAClearCode) {
     }
 }
 
+// Every LZW minimum code size a GIF may carry: at 9 to 11 bits the first
+// codes are already wider than the colour indices need (at 11, all 12 bits).
+TEST(ImageDecoder, GifOfEveryLzwMinimumCodeSize) {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = (i * 97 & 0xFF) << 16 | i << 8 | (255 - i);
+    for (int lzwBits = 2; lzwBits <= 11; ++lzwBits) {
+        SCOPED_TRACE(lzwBits);
+        const int colourBits = std::min(lzwBits, 8);
+        int32_t (*const indexAt)(int32_t, int32_t) = bandsOfBits[colourBits];
+        const Bytes gif = makeGifWithoutClear(90, 70, palette, colourBits, indexAt, true, nullptr, lzwBits);
+        ASSERT_EQ(gif[13 + 3 * (size_t{1} << colourBits) + 10], lzwBits) << "the fixture's code size";
+        std::string reason;
+        const auto image = decodePicture(gif, &reason);
+        ASSERT_NE(image, nullptr) << reason;
+        for (int32_t y = 0; y < 70; ++y)
+            for (int32_t x = 0; x < 90; ++x)
+                ASSERT_EQ(colourAt(*image, x, y), 0xFF000000 | palette[static_cast<size_t>(indexAt(x, y))])
+                    << x << "," << y;
+    }
+}
+
+// `gif` (one image after a table of 256 colours) with another LZW minimum code size.
+Bytes withLzwCodeSize(Bytes gif, uint8_t bits) {
+    const size_t at = 13 + 3 * 256 + 10;
+    EXPECT_EQ(gif[at - 10], 0x2C) << "the image descriptor follows the colour table";
+    gif[at] = bits;
+    return gif;
+}
+
 TEST(ImageDecoder, DamagedAndOversizedPicturesAreRefused) {
     const Bytes jpeg = makeJpeg(16, 16, blocks);
     const Bytes png = makePng(16, 16, blocks);
@@ -178,6 +219,8 @@ TEST(ImageDecoder, DamagedAndOversizedPicturesAreRefused) {
         {"GIF cut in its data", Bytes(gif.begin(), gif.begin() + static_cast<long>(gif.size()) - 8)},
         {"PNG wider than 4096", makePng(4097, 1, white)},
         {"GIF taller than 4096", makeGif(1, 4097, {0, 0xFFFFFF}, indexPattern)},
+        {"GIF of LZW code size 0", withLzwCodeSize(gif, 0)},
+        {"GIF of LZW code size 12", withLzwCodeSize(gif, 12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,31 +77,25 @@ TEST(AudioDeviceTest, PlaysASoundIntoTwoBuffersThenLetsTheOutputRunDry) {
     EXPECT_TRUE(opened.output->waitForQueued(2, 10s));
 }
 
-TEST(AudioDeviceTest, InVirtualTimeALoopPlaysWithoutGapsWhenTheDeviceSettlesAfterEachStep) {
-    Opened opened = openDevice(platform::kAllFormats8Bit, 1, 22050, true);
-    std::vector<int> samples(2 * 1000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int>(i % 101) - 50;
-    SoundHandle sound = signedSound(samples, 2, 22050);
-    opened.device->playSound(sound.get(), 6, true);
-    opened.device->settle();
-    // One second in steps of 1 ms, then one in steps of 50 ms (most of a
-    // buffer): the loop wraps 44 times and crosses buffer ends, with no
-    // silence in between.
-    for (int ms = 0; ms < 1000; ++ms) {
-        opened.output->advanceMs(1);
-        opened.device->settle();
-    }
-    for (int step = 0; step < 20; ++step) {
-        opened.output->advanceMs(50);
-        opened.device->settle();
-    }
-    const std::vector<uint8_t> recording = opened.output->recording();
-    ASSERT_EQ(recording.size(), 2u * 2 * 22050);
-    for (size_t i = 0; i < recording.size(); ++i) {
-        ASSERT_EQ(recording[i], samples[i % samples.size()] + 128) << "byte " << i;
-    }
-    opened.device->stopChannel(6);
+TEST(AudioDeviceTest, MixingOnRequestFillsBuffersOnlyInMixDue) {
+    auto output = std::make_unique<RecordingWaveOutput>();
+    RecordingWaveOutput* recorder = output.get();
+    AudioDevice device(std::move(output), 22050, true, Mixing::OnRequest);
+    ASSERT_TRUE(device.isOpen());
+    SoundHandle sound = signedSound(std::vector<int>(2 * 4000, 9), 2, 22050);
+    device.playSound(sound.get(), 4, false);
+    EXPECT_EQ(recorder->queuedBuffers(), 0u) << "starting a sound mixes nothing";
+    device.mixDue();
+    EXPECT_EQ(recorder->queuedBuffers(), 2u);
+    recorder->play(Mixer::kBufferFrames);
+    EXPECT_EQ(recorder->queuedBuffers(), 1u) << "a played buffer is not refilled by the output's report";
+    device.mixDue();
+    EXPECT_EQ(recorder->queuedBuffers(), 2u);
+    recorder->play(3 * Mixer::kBufferFrames);
+    const std::vector<uint8_t> recording = recorder->recording();
+    ASSERT_EQ(recording.size(), 2u * 4 * Mixer::kBufferFrames);
+    for (size_t i = 0; i < recording.size(); ++i)
+        ASSERT_EQ(recording[i], i < 2 * 4000 ? 128 + 9 : 128) << "byte " << i;
 }
 
 TEST(AudioDeviceTest, AMonoDeviceGetsOneByteAFrame) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -112,13 +113,12 @@ TEST_F(KmvtoolBadFiles, MissingFileAndBadUsage) {
     EXPECT_EQ(run({"list"}).code, 2);
     EXPECT_EQ(run({"frobnicate"}).code, 2);
     EXPECT_EQ(run({"check", "a", "--bogus"}).code, 2);
-    const CommandRun probe = run({"probe", (folder_ / "nothing.png").string()});
-    EXPECT_EQ(probe.code, 1);
-    EXPECT_NE(probe.err.find("no such file"), std::string::npos) << probe.err;
-    EXPECT_EQ(run({"probe"}).code, 2);
     const CommandRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("sheet FILE OUT.png"), std::string::npos);
+    const CommandRun version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("kmvtool [0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 TEST_F(KmvtoolBadFiles, CheckRefusesEveryCutContainer) {

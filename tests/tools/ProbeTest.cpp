@@ -237,10 +237,17 @@ TEST_F(ProbeTest, TheToolRunsTheProbeProgram) {
     std::ifstream in(outPath);
     const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(line.rfind("sound channels=1 rate=8000 bits=8 frames=400 ", 0), 0u) << line;
-    const std::string missing = std::string(KMV_BINARY) + " probe " + (folder_ / "none.gif").string() + " 2>/dev/null";
-    const int missingStatus = std::system(missing.c_str());
-    ASSERT_TRUE(WIFEXITED(missingStatus));
-    EXPECT_EQ(WEXITSTATUS(missingStatus), 1);
+    // A file that is not there, and no file at all.
+    const struct {
+        std::string args;
+        int status;
+    } refusals[] = {{(folder_ / "none.gif").string(), 1}, {"", 2}};
+    for (const auto& r : refusals) {
+        const std::string refused = std::string(KMV_BINARY) + " probe " + r.args + " 2>/dev/null";
+        const int status = std::system(refused.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), r.status) << "probe " << r.args;
+    }
 }
 
 } // namespace

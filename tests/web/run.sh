@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # scripts/test --web: the browser build's tests. Builds the site and the node runner with
 # scripts/web (the libraries come from its cache), then:
+#   source_entry_test.sh  the library sources come from the machine's own Debian mirror
 #   same_game.sh      the native and the node build play the same game, bit for bit
 #   browser_test.mjs  the served page in headless Chromium over the DevTools protocol
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
+status=0
+echo "== the source packages' entry"
+tests/web/source_entry_test.sh || status=1
 scripts/web
 work=build/web/tests
 mkdir -p "$work"
 native=build/web/host/app/kestrel
-status=0
 
 echo "== the same game natively and under node"
 tests/web/same_game.sh "$native" build/web/node/kestrel.js "$work/same-game" || status=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The same game in both builds: two minutes of the built-in player give a byte-identical trace
-# and identical screenshots natively and under node, and the same settings file.
+# The same game in both builds: two minutes of the built-in player give a byte-identical trace,
+# identical screenshots and sound recordings natively and under node, and the same settings file.
 #   tests/web/same_game.sh NATIVE_KESTREL NODE_KESTREL_JS WORK_DIR
 set -euo pipefail
 native=$(realpath "$1") node_build=$(realpath "$2") work=$3
@@ -10,13 +10,14 @@ run() { # name command...
   local dir=$work/$1; shift
   mkdir -p "$dir/data"
   (cd "$dir" && "$@" --headless --autoplay --seconds 120 --trace trace.jsonl --data-dir data \
+     --record-audio sound.wav \
      --screenshot-at 130:title.png --screenshot-at 1000:rally.png --screenshot-at 3000:later.png)
 }
 run native "$native"
 run node node --no-experimental-fetch "$node_build"
 
 status=0
-for f in trace.jsonl title.png rally.png later.png data/torvikset.txt; do
+for f in trace.jsonl title.png rally.png later.png sound.wav data/torvikset.txt; do
   if [ ! -s "$work/native/$f" ]; then
     echo "FAIL: the native run wrote no $f"; status=1
   elif cmp -s "$work/native/$f" "$work/node/$f"; then

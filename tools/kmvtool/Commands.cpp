@@ -17,30 +17,47 @@
 #include <iterator>
 #include <optional>
 
+#ifndef KMVTOOL_VERSION
+#define KMVTOOL_VERSION "unknown"
+#endif
+
 namespace kestrel::kmvtool {
 namespace {
 
+// Laid out as it is printed, one line of the text a line of the source.
+// clang-format off
 constexpr const char* kUsage =
     "usage: kmvtool COMMAND [ARGS]\n"
     "\n"
+    "Commands:\n"
     "  build [--media DIR] [--out FILE] [--header FILE] [--quiet]\n"
-    "        draw, render and synthesise every member listed in DIR/cast.list and write\n"
-    "        the container (default MyMovie.kmv) and the member table (default GameMediaTable.h)\n"
-    "  list FILE [--cast LIST]      one line per block: member, name, kind, offset, sizes, picture size\n"
-    "  check FILE [--cast LIST]     magic, trailer word, every block inflates and decodes as the\n"
-    "                               cast list says; exit 1 with a message otherwise\n"
-    "  extract FILE DIR [--cast LIST]  every block as a file (.bmp, .jpg, .wav, .ogg) in DIR\n"
-    "  sheet FILE OUT.png [--cast LIST] [--scale N]  every picture on one labelled contact sheet\n"
-    "  probe FILE                   load one picture (BMP, JPEG, PNG, GIF) or sound (WAV, Ogg Vorbis),\n"
-    "                               told by its first bytes, with the player's readers; one line: its\n"
-    "                               size and depth, or its format, frames and length in the device\n"
-    "                               format; exit 1 if it fails\n"
-    "  icon SVG OUT.png --size N    one picture drawn N x N pixels, centred, its shape kept, the\n"
-    "                               rest transparent (the desktop icons)\n"
-    "  --help                       this text\n"
+    "        draw, render and synthesise every member listed in DIR/cast.list\n"
+    "        (default DIR: media) and write the container (default MyMovie.kmv)\n"
+    "        and the member table (default GameMediaTable.h)\n"
+    "  list FILE [--cast LIST]\n"
+    "        one line per block: member, name, kind, offset, sizes, picture size\n"
+    "  check FILE [--cast LIST]\n"
+    "        magic, trailer word, every block inflates and decodes as the cast\n"
+    "        list says; exit 1 with a message otherwise\n"
+    "  extract FILE DIR [--cast LIST]\n"
+    "        every block as a file (.bmp, .jpg, .wav, .ogg) in DIR\n"
+    "  sheet FILE OUT.png [--cast LIST] [--scale N]\n"
+    "        every picture on one labelled contact sheet\n"
+    "  probe FILE\n"
+    "        load one picture (BMP, JPEG, PNG, GIF) or sound (WAV, Ogg Vorbis),\n"
+    "        told by its first bytes, with the player's readers; one line: its\n"
+    "        size and depth, or its format, frames and length in the device\n"
+    "        format; exit 1 if it fails\n"
+    "  icon SVG OUT.png --size N\n"
+    "        one picture drawn N x N pixels, centred, its shape kept, the rest\n"
+    "        transparent (the desktop icons)\n"
+    "  --help       this text\n"
+    "  --version    the tool's version\n"
     "\n"
-    "Without --cast the cast list of the game's media folder is used when it exists;\n"
-    "without one, blocks are shown by position only.\n";
+    "Without --cast the cast list media/cast.list is used when the current folder\n"
+    "has one (the source tree's root does); without one, blocks are shown by\n"
+    "position only.\n";
+// clang-format on
 
 constexpr std::uintmax_t kMaxContainerBytes = 0xFFFFFFFFu;
 
@@ -363,6 +380,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (args.empty()) return err << kUsage, 2;
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return out << kUsage, 0;
+    if (command == "--version") return out << "kmvtool " << KMVTOOL_VERSION << "\n", 0;
     if (command == "probe") return runProbeProgram({args.begin() + 1, args.end()}, out, err);
     struct Entry {
         const char* name;

@@ -6,9 +6,6 @@
 
 #include <filesystem>
 
-#ifndef KMVTOOL_PROBE
-#define KMVTOOL_PROBE ""
-#endif
 #ifndef KMVTOOL_INSTALLED_PROBE
 #define KMVTOOL_INSTALLED_PROBE "kmvtool-probe"
 #endif
@@ -27,7 +24,7 @@ std::string probeProgram() {
             if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
         }
     }
-    return KMVTOOL_PROBE;
+    return {};
 }
 
 } // namespace
