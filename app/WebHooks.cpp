@@ -9,9 +9,7 @@
 // The running game writes the settings it writes when it stops, and plays on;
 // 1 when they were written (the page then keeps them), 0 before the game has
 // read them or after it has stopped.
-extern "C" EMSCRIPTEN_KEEPALIVE int kestrel_save_settings() {
-    return kestrel::app::saveRunningMovieSettings() ? 1 : 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE int kestrel_save_settings() { return kestrel::app::saveRunningMovieSettings() ? 1 : 0; }
 
 // The game stops as by its quit button (it has moved to another tab).
 extern "C" EMSCRIPTEN_KEEPALIVE void kestrel_quit() { kestrel::app::pressQuitButton(); }
