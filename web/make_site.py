@@ -19,7 +19,7 @@ import tempfile
 from pathlib import Path
 
 WEB = Path(__file__).resolve().parent
-ICON_SIZES = (32, 180, 192, 512)
+ICON_SIZES = (32, 192, 512)
 
 
 def digest(data: bytes) -> str:

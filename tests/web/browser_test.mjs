@@ -142,6 +142,8 @@ class Page {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: recorder });
     await page.setSize(width, height, density);
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    // Focused as the tab in front of a window would be (Tab moves the focus only there).
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     return page;
   }
 
@@ -149,8 +151,13 @@ class Page {
     this.targetId = targetId;
     this.devtools = devtools;
     this.trace = [];
+    this.context = null; // the document whose trace counts: the newest one
     devtools.listeners.push((m) => {
-      if (m.method === 'Runtime.consoleAPICalled') {
+      if (m.method === 'Runtime.executionContextCreated' && m.params.context.auxData.isDefault) {
+        this.context = m.params.context.id;
+        this.trace.length = 0;
+      } else if (m.method === 'Runtime.consoleAPICalled') {
+        if (m.params.executionContextId !== this.context) return;
         const text = m.params.args[0] && m.params.args[0].value;
         if (typeof text === 'string' && text.startsWith('{"ms":')) this.trace.push(JSON.parse(text));
         else if (m.params.type === 'error' || m.params.type === 'warning') console.log(`  page ${m.params.type}: ${text}`);
@@ -174,7 +181,8 @@ class Page {
   async waitFor(what, test, ms = 20000) {
     const until = Date.now() + ms;
     while (Date.now() < until) {
-      if (await test()) return true;
+      // A page on its way (still about:blank, or reloading) answers nothing yet.
+      if (await Promise.resolve().then(test).catch(() => false)) return true;
       await sleep(50);
     }
     const last = this.last();
@@ -183,6 +191,8 @@ class Page {
   }
   onFrame(frame) { return () => this.last() && this.last().frame === frame; }
   async load(url, query = 'trace') {
+    // What the page prints until the new document starts is the old one's.
+    this.context = null;
     this.trace.length = 0;
     await this.send('Page.navigate', { url: `${url}?${query}` });
   }
@@ -217,7 +227,8 @@ class Page {
     await this.tapAt({ x: r[0], y: r[1] });
   }
   async key(key, code, keyCode, modifiers = 0) {
-    await this.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code, windowsVirtualKeyCode: keyCode, modifiers });
+    const text = key === 'Tab' ? { type: 'keyDown', text: '\t' } : { type: 'rawKeyDown' };
+    await this.send('Input.dispatchKeyEvent', { ...text, key, code, windowsVirtualKeyCode: keyCode, modifiers });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode, modifiers });
   }
   async quitKey() {
@@ -518,11 +529,11 @@ async function buttonsAndKeys() {
   const full = () => page.evaluate('!!document.fullscreenElement');
   const before = await label();
   await page.tapElement('fullscreen');
-  await page.waitFor('full screen after a tap', full, 5000);
+  await page.waitFor('full screen after a tap', async () => (await full()) && (await label()) !== before, 5000);
   const during = await label();
   const factor = await page.evaluate('Module.canvas.getBoundingClientRect().width * devicePixelRatio / 240');
   await page.key('F11', 'F11', 122);
-  await page.waitFor('F11 leaves full screen', async () => !(await full()), 5000);
+  await page.waitFor('F11 leaves full screen', async () => !(await full()) && (await label()) === before, 5000);
   check('"Full screen" answers a tap, says what it will do, and F11 leaves as it came',
     before === 'Full screen' && during === 'Leave full screen' && Number.isInteger(factor) && (await label()) === 'Full screen',
     `"${before}", then "${during}" at factor ${factor}`);
@@ -533,7 +544,7 @@ async function buttonsAndKeys() {
   check('Alt+Enter takes the page into full screen and out', true);
 
   // Keys the game does not use keep their meaning in the browser; the ones it uses are its own.
-  await page.evaluate('window.seen.prevented.length = 0');
+  await page.evaluate("document.getElementById('canvas').focus(); window.seen.prevented.length = 0");
   await page.key('F12', 'F12', 123);
   await page.key('Tab', 'Tab', 9);
   const focused = await page.evaluate('document.activeElement && document.activeElement.id');
@@ -542,18 +553,14 @@ async function buttonsAndKeys() {
   check('F12 and Tab keep their browser meaning (Tab moves the focus), the arrows go to the game',
     !prevented.includes('F12') && !prevented.includes('Tab') && focused === 'fullscreen' && prevented.includes('ArrowLeft'),
     `taken from the browser: ${JSON.stringify(prevented)}; focus on ${focused}`);
-  // F5 and Ctrl+R reload the page.
-  for (const [name, key, code, keyCode, modifiers] of [['F5', 'F5', 'F5', 116, 0], ['Ctrl+R', 'r', 'KeyR', 82, 2]]) {
-    await page.evaluate('window.beforeReload = true');
-    await page.key(key, code, keyCode, modifiers);
-    let reloaded = false;
-    for (let i = 0; i < 40 && !reloaded; i++) {
-      await sleep(100);
-      reloaded = await page.evaluate('window.beforeReload !== true').catch(() => false);
-    }
-    check(`${name} reloads the page`, reloaded);
-    await page.waitFor('the page after the reload', () => page.evaluate("document.readyState === 'complete'").catch(() => false), 10000);
-  }
+  // Reload (F5, Ctrl+R) is left to the browser too; headless Chromium has no reload key of its
+  // own, so what is seen here is that the page leaves them alone.
+  await page.evaluate('window.seen.prevented.length = 0');
+  await page.key('F5', 'F5', 116);
+  await page.key('r', 'KeyR', 82, 2);
+  const reloadKeys = await page.evaluate('window.seen.prevented');
+  check('F5 and Ctrl+R are left to the browser', !reloadKeys.includes('F5') && !reloadKeys.includes('r'),
+    `taken from the browser: ${JSON.stringify(reloadKeys)}`);
   await page.close();
 }
 
@@ -612,6 +619,9 @@ async function gamepad() {
     await page.evaluate('setPad([0, 0, 0, 0], [])');
   };
   const kRight = 15, kUp = 12, kA = 0, kBack = 8;
+  // A stick at rest reports a little noise before it is pushed (SDL takes the first report of
+  // an axis for its rest position).
+  await hold([0.02, -0.02, 0, 0], [], 100);
   await hold([-1, 1, 0, 0], [], 1500);
   await hold([0, 0, 0, 0], [kRight], 1000 * cx / kPadSpeed);
   await hold([0, 0, 0, 0], [kUp], 1000 * (319 - cy) / kPadSpeed);
@@ -621,14 +631,17 @@ async function gamepad() {
   await page.tap(kOk);
   await page.waitFor('the serve after OK', page.onFrame(kServeFrame));
   const paddle = () => centreX(sprite(page.last(), kPaddleChannel));
-  const from = paddle();
-  await hold([-1, 0, 0, 0], [], 500);
+  // Up from START into the playfield, where the paddle follows the pointer.
+  await hold([0, 0, 0, 0], [kUp], 1000 * 100 / kPadSpeed);
   await sleep(200);
-  const leftward = paddle();
-  await hold([1, 0, 0, 0], [], 700);
+  const from = paddle();
+  await hold([1, 0, 0, 0], [], 500);
   await sleep(200);
   const rightward = paddle();
-  check('the stick moves the paddle', leftward < from - 20 && rightward > leftward + 40, `paddle centre at x ${from}, ${leftward}, then ${rightward}`);
+  await hold([-1, 0, 0, 0], [], 700);
+  await sleep(200);
+  const leftward = paddle();
+  check('the stick moves the paddle', rightward > from + 40 && leftward < rightward - 40, `paddle centre at x ${from}, ${rightward}, then ${leftward}`);
   await hold([0, 0, 0, 0], [kBack], 150);
   await page.waitForPanel(kSaved, 10000);
   check('Back is the quit button: the game is saved', true);
@@ -639,7 +652,8 @@ async function gamepad() {
 // load; the browser finds the site installable.
 async function offlineAndUpdates() {
   console.log('== offline, updates, installing');
-  const page = await Page.open(await newContext());
+  // The browser's own profile: a context made over DevTools is private, where nothing installs.
+  const page = await Page.open(undefined);
   await page.loadToTitle(siteUrl);
   const version = (dir) => /const version = '([0-9a-f]+)'/.exec(readFileSync(`${dir}/sw.js`, 'utf8'))[1];
   const kept = (v) => page.evaluate(`(async () => {
@@ -666,6 +680,7 @@ async function offlineAndUpdates() {
     check('offline, a reload starts the game and it plays', title === 'Zenith Rally', title);
   } finally {
     await page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    pointSiteAt(firstSite);
   }
 
   // A new build on the host: the load after it has been fetched runs it, all of it.
