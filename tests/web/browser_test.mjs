@@ -142,8 +142,6 @@ class Page {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: recorder });
     await page.setSize(width, height, density);
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-    // Focused as the tab in front of a window would be (Tab moves the focus only there).
-    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     return page;
   }
 
@@ -509,6 +507,8 @@ async function oneCopyAtATime() {
 async function buttonsAndKeys() {
   console.log('== buttons and keys');
   const page = await Page.open(await newContext(), { width: 200, height: 200, density: 1 });
+  // Focused as the tab in front of a window is (Tab moves the focus only there).
+  await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
   await page.loadToTitle(siteUrl);
   const layout = async () => page.evaluate(`(() => {
     const box = (id) => { const r = document.getElementById(id).getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
@@ -609,10 +609,12 @@ async function gamepad() {
   console.log('== a gamepad');
   const page = await Page.open(await newContext());
   await page.loadToTitle(siteUrl, 'trace&test=gamepad');
-  // To the bottom left corner, then along to the middle of START with the direction pad.
+  // To the bottom left corner at full tilt, then gently along to the middle of START.
   const start = sprite(page.last(), kStartButtonChannel);
   const [cx, cy] = [(start[2] + start[4]) / 2, (start[3] + start[5]) / 2];
   const kPadSpeed = 160; // screen pixels a second
+  // The pointer's speed with the stick at `tilt` (a dead zone of 0.2, then a square law to 360/s).
+  const stickSpeed = (tilt) => 360 * ((tilt - 0.2) / 0.8) ** 2;
   const hold = async (axes, buttons, ms) => {
     await page.evaluate(`setPad(${JSON.stringify(axes)}, ${JSON.stringify(buttons)})`);
     await sleep(ms);
@@ -623,8 +625,8 @@ async function gamepad() {
   // an axis for its rest position).
   await hold([0.02, -0.02, 0, 0], [], 100);
   await hold([-1, 1, 0, 0], [], 1500);
-  await hold([0, 0, 0, 0], [kRight], 1000 * cx / kPadSpeed);
-  await hold([0, 0, 0, 0], [kUp], 1000 * (319 - cy) / kPadSpeed);
+  await hold([0.6, 0, 0, 0], [], 1000 * cx / stickSpeed(0.6));
+  await hold([0, -0.4, 0, 0], [], 1000 * (319 - cy) / stickSpeed(0.4));
   await hold([0, 0, 0, 0], [kA], 150);
   await page.waitFor('the options screen after A on START', page.onFrame(kOptionsFrame), 10000);
   check('the pad moves the pointer and A presses START', true, `START at ${cx}, ${cy}`);
@@ -683,18 +685,25 @@ async function offlineAndUpdates() {
     pointSiteAt(firstSite);
   }
 
-  // A new build on the host: the load after it has been fetched runs it, all of it.
+  // A new build on the host: the load that finds it still runs the old one, whole, while the new
+  // one is fetched; the load after it runs the new one, all of it.
+  const siteOf = (dir) => JSON.parse(readFileSync(`${dir}/index.html`, 'utf8').match(/<script id="site" type="application\/json">(.*?)<\/script>/)[1]);
+  const runsWhole = async (build) => {
+    const loaded = (await page.evaluate("performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())"))
+      .filter((n) => /^kestrel\./.test(n));
+    const runs = await page.evaluate("JSON.parse(document.getElementById('site').textContent)");
+    return { whole: runs.game === build.game && runs.wasm === build.wasm && loaded.length === 2
+      && loaded.includes(build.game) && loaded.includes(build.wasm), detail: `runs ${runs.game} with ${runs.wasm}; fetched ${JSON.stringify(loaded)}` };
+  };
   pointSiteAt(nextSite);
   try {
     await page.loadToTitle(siteUrl);
+    const old = await runsWhole(siteOf(firstSite));
     await page.waitFor('the new version kept', () => kept(version(nextSite)), 20000);
     await page.loadToTitle(siteUrl);
-    const next = JSON.parse(readFileSync(`${nextSite}/index.html`, 'utf8').match(/<script id="site" type="application\/json">(.*?)<\/script>/)[1]);
-    const loaded = await page.evaluate("performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())");
-    const runs = await page.evaluate("JSON.parse(document.getElementById('site').textContent)");
-    check('a new build takes over whole at the next load', runs.game === next.game && runs.wasm === next.wasm
-      && loaded.includes(next.game) && loaded.includes(next.wasm) && loaded.filter((n) => /^kestrel\./.test(n)).length === 2,
-      `runs ${runs.game} with ${runs.wasm}; fetched ${JSON.stringify(loaded.filter((n) => /^kestrel\./.test(n)))}`);
+    const updated = await runsWhole(siteOf(nextSite));
+    check('a new build takes over whole at the next load, and never half', old.whole && updated.whole,
+      `the load that found it: ${old.detail}; the next: ${updated.detail}`);
   } finally {
     pointSiteAt(firstSite);
   }
