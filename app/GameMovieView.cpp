@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/SpriteObject.h"
+#include "game/Handlers.h"
 #include "values/String.h"
 #include "values/SymbolIds.h"
 
@@ -147,6 +148,13 @@ bool GameMovieView::autoplayInput(int64_t ms, platform::WindowMessage& message) 
     const auto next = player_.next(movie_, ms);
     if (!next) return false;
     message = *next;
+    return true;
+}
+
+bool GameMovieView::saveSettings() {
+    // The settings are read by startMovie; before it there is nothing to keep.
+    if (!movie_.startMovieSent) return false;
+    game::handlers::saveSettings();
     return true;
 }
 

@@ -19,6 +19,7 @@ class GameMovieView final : public MovieView {
     void unloadMembers() override { movie_.members().unloadAll(false); }
     bool autoplayInput(int64_t ms, platform::WindowMessage& message) override;
     std::optional<int64_t> nextAutoplayMs(int64_t ms) override { return player_.nextDueMs(movie_, ms); }
+    bool saveSettings() override;
 
   private:
     game::GameMovie& movie_;

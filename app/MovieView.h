@@ -47,6 +47,9 @@ class MovieView {
     // When the built-in player should next be asked (ms of the run, `ms` or
     // earlier for at once); nothing while it waits for the movie alone.
     virtual std::optional<int64_t> nextAutoplayMs(int64_t /*ms*/) { return std::nullopt; }
+    // Writes what the movie writes when it stops (a game's settings) without
+    // stopping it; false when it has nothing to write (yet).
+    virtual bool saveSettings() { return false; }
 };
 
 struct PlayableMovie {

@@ -59,6 +59,8 @@ void reportMemory(int64_t atMs) {
 
 // The window that shows "out of memory" while a run lasts.
 platform::ShellWindow* messageWindow = nullptr;
+// The movie of the run, from its start to its exit.
+MovieView* runningView = nullptr;
 
 void showOutOfMemory() {
     if (messageWindow != nullptr) messageWindow->messageBox("", "out of memory", platform::MessageBoxButtons::Ok);
@@ -72,6 +74,7 @@ struct RunGlobals {
         std::set_new_handler(previousNewHandler);
         values::setOutOfMemoryHandler(nullptr);
         messageWindow = nullptr;
+        runningView = nullptr;
         platform::thePlatform = nullptr;
         sound::theAudioDevice = nullptr;
         values::resetConstantValues();
@@ -153,6 +156,15 @@ bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore) {
     // A tick in the same millisecond as the last step steps again only at
     // tempo 1000 and above.
     return movie.tempo >= 1000 || lastFrameTimeBefore != movie.tickTime;
+}
+
+bool saveRunningMovieSettings() { return runningView != nullptr && runningView->saveSettings(); }
+
+void pressQuitButton() {
+    if (messageWindow == nullptr) return;
+    platform::WindowMessage quit;
+    quit.kind = platform::MessageKind::QuitButton;
+    messageWindow->postMessage(quit);
 }
 
 const platform::FrameBuffer* currentScreen() { return messageWindow != nullptr ? &messageWindow->screen() : nullptr; }
@@ -271,6 +283,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     engine::Movie& movie = *playable.movie;
     MovieView& view = *playable.view;
     procedure.setMovie(&movie, &view);
+    runningView = &view;
     const int32_t startMs = clock.nowMs();
     // The clock as the shell reads it; the virtual clock is only peeked, so these readings do not move it.
     const auto shellNowMs = [&] { return options.headless ? virtualClock.peekMs() : steadyClock.nowMs(); };
@@ -365,6 +378,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     if (desktopWindow != nullptr) rememberPlacement(*desktopWindow);
     window->setFrameObserver(nullptr);
     procedure.setMovie(nullptr, nullptr);
+    runningView = nullptr;
     playable.view.reset();
     playable.movie.reset();
     platformObject.reset();

@@ -37,6 +37,15 @@ bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore);
 // The screen of the running shell's window; null when no run is going on.
 const platform::FrameBuffer* currentScreen();
 
+// Has the running movie write what it writes when it stops, without stopping
+// it (a page that may be closed without a word); false when no movie runs or
+// it has nothing to write yet.
+bool saveRunningMovieSettings();
+
+// Presses the running shell's quit button: the movie stops as by the user's
+// quit, at the loop's next round.
+void pressQuitButton();
+
 // The window title: the program file's name without folder and extension.
 std::string programTitle();
 

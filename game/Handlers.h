@@ -6,6 +6,8 @@ namespace kestrel::game::handlers {
 // Screens, controls and saved settings.
 void startMovie();
 void stopMovie();
+// The six numbers stopMovie writes, written to the settings file.
+void saveSettings();
 void prepareForPlay();
 void showScore();
 void changeOptionScreen();

@@ -82,7 +82,9 @@ void startMovie() {
     sprite(32).setIntProp(sym::kVisible, equals(v.soundon, 1) ? 0 : 1);
 }
 
-void stopMovie() {
+void stopMovie() { saveSettings(); }
+
+void saveSettings() {
     const GameVariables& v = game().vars;
     const GameConstants& c = game().constants;
     const Datum& scene = v.scenemember == c.scene1 ? c.one : v.scenemember == c.scene2 ? c.two : c.zero;

@@ -64,11 +64,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
 #ifdef __EMSCRIPTEN__
     const bool remembered = false; // the page decides the canvas's size on screen
     Uint32 flags = SDL_WINDOW_HIDDEN;
+    const char* title = nullptr; // the page keeps its own title, the game's name
 #else
     // A remembered size is made to fit the desktop it opens on now, and not
     // used when the desktop's size is not known.
     const bool remembered = options.scale <= 0 && options.width > 0 && options.height > 0 && usable.w > 0;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    const char* title = options.title.c_str();
 #endif
     const WindowPlacement fitted =
         fittedToDesktop({options.width, options.height, options.fullscreen}, roomWidth, roomHeight);
@@ -76,8 +78,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     w->windowedHeight_ = remembered ? fitted.height : kScreenHeight * scale;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->openedWith_ = {w->windowedWidth_, w->windowedHeight_, options.fullscreen};
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  w->windowedWidth_, w->windowedHeight_, flags);
+    w->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->windowedWidth_,
+                                  w->windowedHeight_, flags);
     if (w->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/GameMovieView.h"
 #include "game/MemberNames.h"
 #include "platform/Alert.h"
 #include "platform/FaultInjection.h"
@@ -60,6 +61,25 @@ TEST_F(SettingsTest, StoredSettingsAreUsedAndWrittenBackAtTheEnd) {
     EXPECT_EQ(memberIn(46), 108);
     movie->quit();
     EXPECT_EQ(folder.read(kFile), "0 2 2 6 5 7");
+}
+
+// A page about to be hidden has the game write its settings as the stop
+// would, and the game plays on.
+TEST_F(SettingsTest, TheViewWritesWhatTheStopWouldAndTheGamePlaysOn) {
+    app::GameMovieView view(*movie);
+    folder.write(kFile, "0 2 2 6 5 7");
+    EXPECT_FALSE(view.saveSettings()); // not read yet: nothing of its own to write
+    EXPECT_EQ(folder.read(kFile), "0 2 2 6 5 7");
+    openAt(54);
+    vars().level = Datum(3);
+    vars().playertotal = Datum(6);
+    EXPECT_TRUE(view.saveSettings());
+    EXPECT_EQ(folder.read(kFile), "0 3 2 6 6 7");
+    movie->goToFrame(55);
+    EXPECT_EQ(movie->currentFrame, 55);
+    vars().comtotal = Datum(8);
+    movie->quit();
+    EXPECT_EQ(folder.read(kFile), "0 3 2 6 6 8");
 }
 
 TEST_F(SettingsTest, ATotalAbove999IsShownAndSavedAs999) {
