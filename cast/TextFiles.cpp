@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileOpening.h"
 #include "platform/Paths.h"
 #include "values/String.h"
 
@@ -42,7 +43,7 @@ values::Datum readTextFile(const values::Datum& name) {
     if (text == nullptr) return {};
     const auto path = textFilePath(text->view());
     if (!path) return {};
-    File file(std::fopen(path->c_str(), "rb"));
+    File file(platform::openFile(*path, "rb"));
     if (!file) return {};
     std::string bytes;
     char chunk[4096];
@@ -62,7 +63,7 @@ void writeTextFile(const values::Datum& name, const values::Datum& text) {
     const auto path = textFilePath(fileName->view());
     if (!path) return;
     {
-        File file(std::fopen(path->c_str(), "wb"));
+        File file(platform::openFile(*path, "wb"));
         if (!file) return;
         std::fwrite(content->c_str(), 1, static_cast<size_t>(content->length()), file.get());
     }

@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 #include "graphics/PixelFormat.h"
+#include "platform/FileOpening.h"
 
 namespace kestrel::graphics {
 
@@ -22,6 +26,11 @@ struct PngImage {
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
@@ -45,12 +54,23 @@ bool writePng(const Image& image, const std::filesystem::path& path) {
     png.image.width = static_cast<png_uint_32>(image.width());
     png.image.height = static_cast<png_uint_32>(image.height());
     png.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return png_image_write_to_file(&png.image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
+    // The file is opened here: libpng's own opening takes narrow names, which
+    // cannot name every file on every system.
+    std::FILE* file = platform::openFile(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = png_image_write_to_stdio(&png.image, file, 0, rows.data(), 0, nullptr) != 0;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
 }
 
 std::unique_ptr<Image> readPng(const std::filesystem::path& path) {
+    const File file(platform::openFile(path, "rb"));
+    if (file == nullptr) return nullptr;
     PngImage png;
-    if (png_image_begin_read_from_file(&png.image, path.c_str()) == 0) return nullptr;
+    if (png_image_begin_read_from_stdio(&png.image, file.get()) == 0) return nullptr;
     const bool alpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     if (png.image.width > static_cast<png_uint_32>(INT32_MAX / 4) ||
         png.image.height > static_cast<png_uint_32>(INT32_MAX))
