@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlSystemWindow.h"
 
+#include <windows.h>
+
 #include <SDL.h>
 
 #include "platform/windows/WindowClass.h"
@@ -10,13 +12,14 @@ namespace kestrel::platform {
 constexpr char kIconResource[] = "104";
 
 void prepareSystemVideo() {
-    // The window's class is the program's own, so that a later start finds it.
-    SDL_RegisterApp(windows::kWindowClass, 0, nullptr);
     SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON, kIconResource);
     SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON_SMALL, kIconResource);
     // The window is measured in the display's own pixels on every monitor, so
     // the whole-factor scaling stays sharp rather than being stretched by Windows.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // The window's class is the program's own, so that a later start finds it
+    // (with the icon above, which the class carries; SDL's own class styles).
+    SDL_RegisterApp(windows::kWindowClass, CS_BYTEALIGNCLIENT | CS_OWNDC, nullptr);
 }
 
 } // namespace kestrel::platform

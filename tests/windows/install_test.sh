@@ -17,7 +17,7 @@ key='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kestrel'
 
 wine "$setup" /S || fail "the installer failed"
 wineserver -w                           # the registry reaches user.reg then
-for f in kestrel.exe kmvtool.exe README.txt LICENSE.txt Uninstall.exe; do
+for f in kestrel.exe README.txt LICENSE.txt Uninstall.exe; do
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
 cmp -s "$installed/kestrel.exe" "$(dirname "$setup")/../build/windows/package/"*/kestrel.exe ||

@@ -40,7 +40,7 @@ echo "unit tests in $(( SECONDS - started )) s"
 step "imports"
 only_system_dlls() {
   local bad=0 program dlls
-  for program in "$exe" "$root/build/windows/tools/kmvtool/kmvtool.exe"; do
+  for program in "$exe" "$root/build/windows/tests/windows/window-probe.exe"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name/ { print $3 }')
     echo "$(basename "$program"): $(echo $dlls)"
     # The C runtime, the Win32 API and the system's multimedia and shell libraries; no
