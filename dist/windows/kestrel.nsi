@@ -29,7 +29,7 @@ VIAddVersionKey "FileDescription" "${APPNAME} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "Kestrel"
-VIAddVersionKey "LegalCopyright" "Kestrel contributors"
+VIAddVersionKey "LegalCopyright" "The Kestrel developers"
 
 Page directory
 Page instfiles

@@ -6,6 +6,7 @@
 //                                   process is ended as Windows would end it
 //   window-probe minimize TITLE
 //   window-probe state TITLE        "minimized" or "normal", then "front" or "behind"
+//   window-probe resources PROGRAM  the program's media resource, icon and version information
 // Waits up to 20 s for the window; exit status 1 when there is none.
 #include <windows.h>
 
@@ -27,6 +28,42 @@ HWND findWindow(const char* title) {
     return nullptr;
 }
 
+// One line on the program's resources: the media container (RCDATA 999), the
+// icon 104 and the product name of its version information; 1 when one is missing.
+int resources(const char* program) {
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, program, -1, wide, MAX_PATH - 1);
+    // Windows' loader wants backslashes.
+    for (wchar_t& c : wide)
+        if (c == L'/') c = L'\\';
+    HMODULE module = LoadLibraryExW(wide, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return std::fprintf(stderr, "window-probe: cannot load %s\n", program), 1;
+    HRSRC media = FindResourceW(module, MAKEINTRESOURCEW(999), MAKEINTRESOURCEW(10));
+    const DWORD mediaBytes = media != nullptr ? SizeofResource(module, media) : 0;
+    const auto* bytes = media != nullptr ? static_cast<const char*>(LockResource(LoadResource(module, media))) : nullptr;
+    const bool container = bytes != nullptr && mediaBytes > 8 && std::memcmp(bytes, "KMV!", 4) == 0;
+    const bool icon = FindResourceW(module, MAKEINTRESOURCEW(104), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */) != nullptr;
+    FreeLibrary(module);
+
+    std::string product = "-";
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide, &ignored);
+    std::string block(size, '\0');
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (size > 0 && GetFileVersionInfoW(wide, 0, size, block.data()) &&
+        VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&value),
+                       &length) &&
+        length > 0) {
+        char text[256] = {};
+        WideCharToMultiByte(CP_UTF8, 0, value, -1, text, sizeof text - 1, nullptr, nullptr);
+        product = text;
+    }
+    std::printf("media %s %lu bytes, icon %s, product \"%s\"\n", container ? "KMV!" : "missing",
+                static_cast<unsigned long>(mediaBytes), icon ? "104" : "missing", product.c_str());
+    return container && icon && product != "-" ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "resources") return resources(argv[2]);
     HWND window = findWindow(argv[2]);
     if (window == nullptr) {
         std::fprintf(stderr, "window-probe: no window \"%s\"\n", argv[2]);

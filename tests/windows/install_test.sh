@@ -29,10 +29,12 @@ grep -q "$key" "$WINEPREFIX/user.reg" || fail "no uninstall entry among the inst
 grep -A8 "$key" "$WINEPREFIX/user.reg" | grep -q '"DisplayName"="Zenith Rally"' || fail "the uninstall entry is not named Zenith Rally"
 echo "installed: programs, Start-menu entry, uninstall entry"
 
-# The installed game, for a user named Jürgen Çelik: its data folder is in that profile.
+# The installed game, for a user named Jürgen Çelik: the logon session's environment (which
+# wine, as Windows, gives every program) names the profile of that user.
 profile='C:\users\Jürgen Çelik\AppData\Roaming'
-APPDATA=$profile wine "$installed/kestrel.exe" --headless --frames 120 2>/dev/null ||
-  fail "the installed game did not run"
+wine reg add 'HKCU\Volatile Environment' /v APPDATA /d "$profile" /f >/dev/null 2>&1 ||
+  fail "the session's APPDATA could not be set"
+wine "$installed/kestrel.exe" --headless --frames 120 2>/dev/null || fail "the installed game did not run"
 appdata="$WINEPREFIX/drive_c/users/Jürgen Çelik/AppData/Roaming/Kestrel"
 [ -s "$appdata/torvikset.txt" ] || fail "the installed game kept no settings in %APPDATA%\\Kestrel of its user"
 echo "installed game: ran, settings in $(basename "$(dirname "$(dirname "$(dirname "$appdata")")")")'s %APPDATA%\\Kestrel"
