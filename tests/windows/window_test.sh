@@ -31,7 +31,7 @@ done
 # window must show.
 reference() { # reference NAME [INPUT]
   mkdir -p "$tmp/$1"
-  "$native" --headless --depth 32 --seconds 20 --screenshots "$tmp/$1" --every 1 --data-dir "$tmp/refdata" \
+  "$native" --headless --depth 32 --seconds 20 --screenshots "$tmp/$1" --every 1 --data-dir "$tmp/$1-data" \
     ${2:+--input "$2"} 2>/dev/null || fail "the native reference run $1 failed"
   "$identify" -format '%#\n' "$tmp/$1"/*.png | sort -u >"$tmp/$1.hashes"
 }
