@@ -8,6 +8,8 @@
 //   window-probe state TITLE        "minimized" or "normal", then "front" or "behind"
 //   window-probe resources PROGRAM  the program's media resource, icon and version information
 // Waits up to 20 s for the window; exit status 1 when there is none.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +69,7 @@ int resources(const char* program) {
 } // namespace
 
 int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY); // lines end in LF alone, as the scripts read them
     if (argc != 3) {
         std::fprintf(stderr, "usage: window-probe where|close|end-session|minimize|state TITLE\n");
         return 2;

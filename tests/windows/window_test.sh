@@ -38,7 +38,16 @@ reference() { # reference NAME [INPUT]
 printf '4000 down 54 298\n4100 up 54 298\n' >"$tmp/start.input"
 reference title
 reference options "$tmp/start.input"
-comm -13 "$tmp/title.hashes" "$tmp/options.hashes" >"$tmp/options-only.hashes"
+# The options' OK button: the panels are translucent over the title's moving background,
+# the button is opaque.
+panels=50x12+160+211
+mkdir -p "$tmp/panels"
+/usr/bin/mogrify -path "$tmp/panels" -crop "$panels" +repage "$tmp/options"/*.png
+"$identify" -format '%#\n' "$tmp/panels"/*.png | sort -u >"$tmp/options-panels.hashes"
+rm -rf "$tmp/panels" && mkdir -p "$tmp/panels"
+/usr/bin/mogrify -path "$tmp/panels" -crop "$panels" +repage "$tmp/title"/*.png
+"$identify" -format '%#\n' "$tmp/panels"/*.png | sort -u >"$tmp/title-panels.hashes"
+comm -13 "$tmp/title-panels.hashes" "$tmp/options-panels.hashes" >"$tmp/options-only.hashes"
 [ -s "$tmp/options-only.hashes" ] || fail "the reference runs show no options screen"
 
 display=
@@ -66,10 +75,13 @@ ended() { # ended SECONDS: kestrel.exe has ended within that time, with 0
   wait "$kpid"; local code=$?; kpid=
   [ "$code" -eq 0 ]
 }
-# shows HASHES: the window's inside shows one of these pictures within 30 s
+# shows HASHES [WIDTHxHEIGHT+LEFT+TOP]: the window's inside (or that part of it) shows one of
+# these pictures within 30 s
 shows() {
+  local part=${2:-240x320+0+0} size left top
+  size=${part%%+*} left=${part#*+} top=${left#*+} left=${left%%+*}
   for _ in $(seq 60); do
-    "$import" -window root -crop "240x320+$x+$y" +repage "$tmp/window.png" 2>/dev/null
+    "$import" -window root -crop "$size+$((x + left))+$((y + top))" +repage "$tmp/window.png" 2>/dev/null
     grep -qxF "$("$identify" -format '%#' "$tmp/window.png")" "$1" && return 0
     sleep 0.5
   done
@@ -82,8 +94,8 @@ read -r x y w h < <(wine "$probe" where kestrel) || fail "no window"
 shows "$tmp/title.hashes" || fail "the window does not show the title as the native headless run draws it"
 echo "title: the window shows a native frame exactly"
 
-xdotool mousemove $((x + 54)) $((y + 298)) click 1
-shows "$tmp/options-only.hashes" || fail "a click on START did not reach the options"
+xdotool mousemove $((x + 54)) $((y + 298)) sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
+shows "$tmp/options-only.hashes" "$panels" || fail "a click on START did not reach the options"
 echo "START: the options show"
 
 wine "$probe" close kestrel || fail "the close button could not be pressed"
