@@ -80,7 +80,7 @@ ended() { # ended SECONDS: kestrel.exe has ended within that time, with 0
 shows() {
   local part=${2:-240x320+0+0} size left top
   size=${part%%+*} left=${part#*+} top=${left#*+} left=${left%%+*}
-  for _ in $(seq 60); do
+  for _ in $(seq "${tries:-60}"); do
     "$import" -window root -crop "$size+$((x + left))+$((y + top))" +repage "$tmp/window.png" 2>/dev/null
     grep -qxF "$("$identify" -format '%#' "$tmp/window.png")" "$1" && return 0
     sleep 0.5
@@ -94,8 +94,15 @@ read -r x y w h < <(wine "$probe" where kestrel) || fail "no window"
 shows "$tmp/title.hashes" || fail "the window does not show the title as the native headless run draws it"
 echo "title: the window shows a native frame exactly"
 
-xdotool mousemove $((x + 54)) $((y + 298)) sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
-shows "$tmp/options-only.hashes" "$panels" || fail "a click on START did not reach the options"
+# The title takes its buttons once its opening has played: a click before is lost, as on a
+# screen; a player clicks again.
+reached=
+for _ in 1 2 3; do
+  sleep 3
+  xdotool mousemove $((x + 54)) $((y + 298)) sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
+  if tries=20 shows "$tmp/options-only.hashes" "$panels"; then reached=1; break; fi
+done
+[ -n "$reached" ] || fail "a click on START did not reach the options"
 echo "START: the options show"
 
 wine "$probe" close kestrel || fail "the close button could not be pressed"
