@@ -1,14 +1,13 @@
 #include "app/GifWriter.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "app/ScreenCapture.h"
+#include "platform/FileOpening.h"
 
 namespace kestrel::app {
 
@@ -52,18 +51,30 @@ uint32_t gifPaletteColour(uint8_t index) {
 
 GifWriter::~GifWriter() { close(); }
 
+int GifWriter::writeToFile(GifFileType* gif, const unsigned char* bytes, int count) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), file));
+}
+
+bool GifWriter::closeFile() {
+    const bool closed = file_ == nullptr || std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed;
+}
+
 bool GifWriter::open(const std::filesystem::path& file, int32_t width, int32_t height, std::string& error) {
     close();
     int status = 0;
-    // Opened here rather than by giflib, which would make the file private to its owner.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // Opened here rather than by giflib, which would make the file private to
+    // its owner and could not open every name on every system.
+    file_ = platform::openFile(file, "wb");
+    if (file_ == nullptr) {
         error = file.string() + ": cannot be written";
         return false;
     }
-    gif_ = EGifOpenFileHandle(fd, &status); // the file handle is the GIF's now
+    gif_ = EGifOpen(file_, &writeToFile, &status);
     if (gif_ == nullptr) {
-        ::close(fd);
+        closeFile();
         error = file.string() + ": " + GifErrorString(status);
         return false;
     }
@@ -93,6 +104,7 @@ bool GifWriter::open(const std::filesystem::path& file, int32_t width, int32_t h
         error = file.string() + ": cannot be written";
         EGifCloseFile(gif_, &status);
         gif_ = nullptr;
+        closeFile();
         return false;
     }
     return true;
@@ -186,7 +198,8 @@ bool GifWriter::close() {
     const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
     if (!closed) noteFailure();
     gif_ = nullptr;
-    return closed && !failed_;
+    const bool written = closeFile();
+    return closed && written && !failed_;
 }
 
 } // namespace kestrel::app

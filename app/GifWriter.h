@@ -7,6 +7,7 @@
 // of them are (long runs of one index pack well), and an image without changes
 // only lengthens the one before.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,7 +50,12 @@ class GifWriter {
     void writePending(int64_t untilMs);
     // Keeps the reason of the first failure, read from errno right after it.
     void noteFailure();
+    // giflib's output: the bytes go to file_.
+    static int writeToFile(GifFileType* gif, const unsigned char* bytes, int count);
+    // Closes file_; false when its last bytes could not be written.
+    bool closeFile();
 
+    std::FILE* file_ = nullptr; // giflib writes through it
     GifFileType* gif_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/DesktopKeys.h"
+#include "platform/FileOpening.h"
 
 namespace kestrel::app {
 
@@ -104,7 +105,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
                 !parseInteger(v.substr(0, colon), 1, INT64_MAX, n)) {
                 return bad(v, "FRAME:FILE.png with a frame of at least 1");
             }
-            o.screenshotsAt.push_back({n, std::filesystem::path(std::string(v.substr(colon + 1)))});
+            o.screenshotsAt.push_back({n, platform::pathFromUtf8(v.substr(colon + 1))});
         } else if (arg == "--answer") {
             if (!value(v)) return std::nullopt;
             if (v != "yes" && v != "no") return bad(v, "yes or no");
@@ -113,7 +114,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
                    arg == "--trace" || arg == "--data-dir" || arg == "--media") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) return bad(v, "a file or folder name");
-            const std::filesystem::path path{std::string(v)};
+            const std::filesystem::path path = platform::pathFromUtf8(v);
             if (arg == "--input") o.input = path;
             if (arg == "--screenshots") o.screenshotFolder = path;
             if (arg == "--record-audio") o.recordAudio = path;

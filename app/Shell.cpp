@@ -20,6 +20,8 @@
 #include "app/TraceWriter.h"
 #include "app/WindowProcedure.h"
 #include "platform/Alert.h"
+#include "platform/FileOpening.h"
+#include "platform/Paths.h"
 #include "platform/PlatformObject.h"
 #include "platform/ResidentMemory.h"
 #include "platform/SingleInstance.h"
@@ -170,9 +172,8 @@ void pressQuitButton() {
 const platform::FrameBuffer* currentScreen() { return messageWindow != nullptr ? &messageWindow->screen() : nullptr; }
 
 std::string programTitle() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("kestrel") : exe.stem().string();
+    const std::filesystem::path exe = platform::programFile();
+    return exe.empty() ? std::string("kestrel") : platform::utf8Path(exe.stem());
 }
 
 int runShell(const Options& options, const MovieFactory& factory) {
@@ -267,6 +268,8 @@ int runShell(const Options& options, const MovieFactory& factory) {
         ~DisplayWatch() { platform::stopWatchingDisplayConnection(); }
     } displayWatch;
     if (desktopWindow != nullptr) platform::watchDisplayConnection([&procedure] { procedure.quitButton(); });
+    // The session's end: the settings are saved before the system ends the process.
+    termination.setUrgentHandler([&procedure] { procedure.quitButton(); });
 
     const int32_t display = window->displayFormat();
     if (display != platform::kDisplayFormat565 && display < 16) {
@@ -376,6 +379,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
 
     // Exit.
     if (desktopWindow != nullptr) rememberPlacement(*desktopWindow);
+    termination.setUrgentHandler(nullptr);
     window->setFrameObserver(nullptr);
     procedure.setMovie(nullptr, nullptr);
     runningView = nullptr;

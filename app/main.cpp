@@ -16,6 +16,7 @@
 #include "platform/MediaOverride.h"
 #include "platform/Paths.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/ProcessStart.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebPage.h"
@@ -23,9 +24,8 @@
 
 int main(int argc, char** argv) {
     using namespace kestrel;
-    std::vector<std::string_view> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
+    const std::vector<std::string> arguments = platform::startProcess(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     std::string error;
     const auto options = app::parseOptions(args, error);
     if (!options) {

@@ -5,7 +5,7 @@
 #include "cast/BmpReader.h"
 #include "cast/CastHost.h"
 #include "cast/ImageDecoder.h"
-#include "cast/MappedFile.h"
+#include "platform/MappedFile.h"
 #include "cast/MediaContainer.h"
 #include "platform/Paths.h"
 #include "values/String.h"
@@ -49,7 +49,7 @@ std::unique_ptr<graphics::Image> loadImageFile(std::string_view name, std::strin
     }
     const std::filesystem::path given{std::string(name)};
     const std::filesystem::path path = given.is_absolute() ? given : platform::programFolder() / given;
-    const MappedFile file(path.string());
+    const platform::MappedFile file(path);
     if (!file.isOpen()) {
         if (reason != nullptr) *reason = "cannot be read";
         return nullptr;

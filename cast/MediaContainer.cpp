@@ -66,7 +66,7 @@ void MediaContainer::find(const values::String& mediaFileName) {
         const std::filesystem::path name(std::string(mediaFileName.view()));
         filePath_ = name.is_absolute() ? name : platform::programFolder() / name;
     }
-    file_ = MappedFile(filePath_.string());
+    file_ = platform::MappedFile(filePath_);
     if (!file_.isOpen()) return;
     source_ = Source::File;
     bytes_ = file_.bytes();

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <span>
 
-#include "cast/MappedFile.h"
+#include "platform/MappedFile.h"
 #include "graphics/PixelBuffer.h"
 #include "values/String.h"
 
@@ -71,7 +71,7 @@ class MediaContainer {
 
     Source source_ = Source::None;
     std::span<const std::uint8_t> bytes_;
-    MappedFile file_;
+    platform::MappedFile file_;
     std::filesystem::path filePath_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Alert.h"
+#include "platform/FileOpening.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "values/String.h"
@@ -44,7 +45,7 @@ values::Datum readTextFile(const values::Datum& name) {
     if (text == nullptr) return {};
     const auto path = textFilePath(text->view());
     if (!path) return {};
-    File file(std::fopen(path->c_str(), "rb"));
+    File file(platform::openFile(*path, "rb"));
     if (!file) return {};
     std::string bytes;
     char chunk[4096];

@@ -44,5 +44,9 @@ function(kestrel_test name)
     KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTREL_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata/media")
   kestrel_warnings(${name})
+  if(WIN32)
+    # A crash fails the test, under wine as on Windows (tests/windows).
+    target_link_libraries(${name} PRIVATE kestrel_crash_guard)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 #include "graphics/PixelFormat.h"
+#include "platform/FileOpening.h"
 
 namespace kestrel::graphics {
 
@@ -24,6 +27,11 @@ struct PngImage {
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
@@ -47,9 +55,10 @@ bool writePng(const Image& image, const std::filesystem::path& path) {
     png.image.width = static_cast<png_uint_32>(image.width());
     png.image.height = static_cast<png_uint_32>(image.height());
     png.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    // The file is opened and closed here: the library's own file writer
+    // The file is opened and closed here: libpng's own opening takes narrow
+    // names, which cannot name every file on every system, and its own writer
     // removes whatever path it could not write, a device or a link included.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::openFile(path, "wb");
     if (file == nullptr) return false;
     const bool written = png_image_write_to_stdio(&png.image, file, 0, rows.data(), 0, nullptr) != 0 &&
                          std::fflush(file) == 0 && std::ferror(file) == 0;
@@ -60,8 +69,10 @@ bool writePng(const Image& image, const std::filesystem::path& path) {
 }
 
 std::unique_ptr<Image> readPng(const std::filesystem::path& path) {
+    const File file(platform::openFile(path, "rb"));
+    if (file == nullptr) return nullptr;
     PngImage png;
-    if (png_image_begin_read_from_file(&png.image, path.c_str()) == 0) return nullptr;
+    if (png_image_begin_read_from_stdio(&png.image, file.get()) == 0) return nullptr;
     const bool alpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     if (png.image.width > static_cast<png_uint_32>(INT32_MAX / 4) ||
         png.image.height > static_cast<png_uint_32>(INT32_MAX))

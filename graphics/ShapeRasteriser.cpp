@@ -226,7 +226,8 @@ void paintThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, SpanWriter& o
 // stroke with round ends. Each row of this convex area is one run, the union
 // of what the two end discs and the band along the segment give.
 void paintCapsule(double ax, double ay, double bx, double by, double radius, SpanWriter& out) {
-    const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+    // sqrt rounds alike in every C library; hypot does not.
+    const double dx = bx - ax, dy = by - ay, length = std::sqrt(dx * dx + dy * dy);
     int64_t y0 = 0, y1 = 0;
     rowRange(out.image(), std::min(ay, by) - radius, std::max(ay, by) + radius, y0, y1);
     for (int64_t y = y0; y < y1; ++y) {

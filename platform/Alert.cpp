@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/FileOpening.h"
+
 namespace kestrel::platform {
 namespace {
 
@@ -31,7 +33,7 @@ void alert(std::string_view text) {
 
 void openLog(const std::filesystem::path& path) {
     closeLog();
-    logFile = std::fopen(path.c_str(), "wb");
+    logFile = openFile(path, "wb");
 }
 
 void closeLog() {

@@ -5,7 +5,8 @@
 
 namespace kestrel::platform {
 
-// The folder of the running executable (media files and pictures beside it).
+// The running executable, and its folder (media files and pictures beside it).
+std::filesystem::path programFile();
 std::filesystem::path programFolder();
 
 // The folder for files the program writes (settings, the debug log):

@@ -31,7 +31,11 @@ class SingleInstance {
 
   private:
     std::string name_;
+#ifdef _WIN32
+    void* mutex_ = nullptr; // the named mutex that is the claim
+#else
     int listener_ = -1;
+#endif
     bool first_ = true;
 };
 

@@ -32,4 +32,7 @@ bool TerminationSignal::requested() const { return terminationRequested != 0; }
 
 void TerminationSignal::clear() { terminationRequested = 0; }
 
+// A signal gives the loop its time; nothing needs doing at once.
+void TerminationSignal::setUrgentHandler(std::function<void()>) {}
+
 } // namespace kestrel::platform

@@ -1,15 +1,11 @@
 #include "sound/SoundDecoder.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/MappedFile.h"
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudioConverter.h"
 #include "sound/AudioDevice.h"
@@ -23,36 +19,6 @@ namespace {
 constexpr uint8_t kSilence8 = 0x80;
 
 PurgeMembersFn purgeMembersFn = nullptr;
-
-// A whole file mapped read-only for the length of a parse.
-class MappedFile {
-  public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* view = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (view != MAP_FAILED) {
-                view_ = static_cast<const uint8_t*>(view);
-                sizeBytes_ = static_cast<size_t>(info.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (view_ != nullptr) ::munmap(const_cast<uint8_t*>(view_), sizeBytes_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool isOpen() const { return view_ != nullptr; }
-    std::span<const uint8_t> bytes() const { return {view_, sizeBytes_}; }
-
-  private:
-    const uint8_t* view_ = nullptr;
-    size_t sizeBytes_ = 0;
-};
 
 } // namespace
 
@@ -129,9 +95,8 @@ SoundHandle parseSound(std::span<const uint8_t> bytes) {
 }
 
 SoundHandle loadSoundFile(std::string_view name, const platform::WaveFormat& out) {
-    std::string path(name);
-    if (!name.starts_with('/')) path = (platform::programFolder() / std::string(name)).string();
-    const MappedFile file(path);
+    const std::filesystem::path given{std::string(name)};
+    const platform::MappedFile file(given.is_absolute() ? given : platform::programFolder() / given);
     if (!file.isOpen()) return {};
     return parseSound(file.bytes(), out);
 }

@@ -54,7 +54,7 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 int32_t limitLength(std::size_t wanted) {
     if (wanted <= static_cast<std::size_t>(String::kMaxLength)) return static_cast<int32_t>(wanted);
     String message;
-    message.format("a text of %zu characters was cut to %d", wanted, String::kMaxLength);
+    message.format("a text of %llu characters was cut to %d", static_cast<unsigned long long>(wanted), String::kMaxLength);
     platform::alert(message.view());
     return String::kMaxLength;
 }

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlSystemWindow.h"
 
 namespace kestrel::platform {
 
@@ -42,6 +43,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    prepareSystemVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;

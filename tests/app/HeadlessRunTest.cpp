@@ -259,7 +259,7 @@ TEST(HeadlessRun, WritesAnAnimatedGifAndScreenshotsEveryNFrames) {
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "frame-000012.png"));
 
     int error = 0;
-    GifFileType* gif = DGifOpenFileName((dir / "run.gif").c_str(), &error);
+    GifFileType* gif = DGifOpenFileName((dir / "run.gif").string().c_str(), &error);
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
     EXPECT_EQ(gif->SWidth, 240);

@@ -269,7 +269,7 @@ TEST_F(BitmapMemberTest, FileNamesReloadAtOnce) {
     EXPECT_EQ(bitmapOf(member).regY(), 15);
     EXPECT_EQ(std::string(member.getProp(sym::kFilename).toString().view()), "\"notes.txt\"");
 
-    member.setProp(sym::kFilename, Datum(png.c_str()));
+    member.setProp(sym::kFilename, Datum(png.string().c_str()));
     EXPECT_TRUE(bitmapOf(member).loaded());
     EXPECT_EQ(bitmapOf(member).width(), 10);
     EXPECT_EQ(bitmapOf(member).regX(), 5);
@@ -373,7 +373,7 @@ TEST_F(BitmapMemberTest, ThePreparedPictureFollowsTheMembersChanges) {
     ASSERT_TRUE(bitmap.load());
     drawsMatch("unloading and loading again");
 
-    member.setProp(sym::kFilename, Datum(png.c_str()));
+    member.setProp(sym::kFilename, Datum(png.string().c_str()));
     ASSERT_TRUE(bitmap.loaded());
     drawsMatch("a new file name");
 }

@@ -82,7 +82,7 @@ TEST_F(SoundMemberTest, ModifiedMembersStayAndFileNamesReplaceTheSource) {
     TempFolder folder;
     const auto path = folder.write("beep.wav", makeWav(8000, 400));
     EXPECT_TRUE(of(member).unload(true));
-    member.setProp(sym::kFilename, Datum(path.c_str()));
+    member.setProp(sym::kFilename, Datum(path.string().c_str()));
     EXPECT_FALSE(of(member).loaded());
     // ...and the next load reads the file.
     ASSERT_TRUE(of(member).load());

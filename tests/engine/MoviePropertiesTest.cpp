@@ -273,7 +273,7 @@ TEST_F(MoviePropertiesTest, PlaySoundStartsSoundMembersAndZeroStopsTheChannel) {
     {
         TestMovie& m = movie;
         m.addMember(Datum(new cast::SoundMember(30, 1, false, values::String("blip"),
-                                                values::String((folder / "blip.wav").c_str()), 0, 0, 0),
+                                                values::String((folder / "blip.wav").string().c_str()), 0, 0, 0),
                           values::adoptRef));
         m.addBitmap(10, 2, 2, 0);
         span(1, 1, 60, m.channelCount + 2, {9, 1, 10, 30, 11, 1000});

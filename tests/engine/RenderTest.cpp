@@ -160,7 +160,7 @@ std::filesystem::path addTextSprite(TestMovie& movie, const std::function<void(S
     const std::vector<char> bmp = halfBlackBmp(8, 4);
     std::ofstream(folder / "text.bmp", std::ios::binary).write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
     movie.addMember(Datum(new cast::TextMember(20, 1, 8, 4, 0xFF0000, 0xFFFFFF, values::String("words"),
-                                               values::String((folder / "text.bmp").c_str()), 0, 0, 0),
+                                               values::String((folder / "text.bmp").string().c_str()), 0, 0, 0),
                           values::adoptRef));
     span({9, 1, 10, 20, 0, 10, 1, 10, 11, 1000});
     return folder;

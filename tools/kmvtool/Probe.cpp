@@ -10,7 +10,7 @@
 
 #include "cast/ImageDecoder.h"
 #include "cast/ImageLoading.h"
-#include "cast/MappedFile.h"
+#include "platform/MappedFile.h"
 #include "platform/WaveOutput.h"
 #include "sound/OutputFormat.h"
 #include "sound/SoundDecoder.h"
@@ -91,7 +91,7 @@ FileKind kindOf(std::span<const uint8_t> bytes) {
     return FileKind::Unknown;
 }
 
-int probeSound(const std::filesystem::path& path, const cast::MappedFile& file, std::ostream& out, std::ostream& err) {
+int probeSound(const std::filesystem::path& path, const platform::MappedFile& file, std::ostream& out, std::ostream& err) {
     const auto device = sound::chooseOutputFormat(platform::kAllFormats8Bit, kRequestedRate, true);
     if (!device) return err << "kmvtool probe: no device format\n", 1;
     const sound::SoundHandle decoded = sound::parseSound(file.bytes(), *device);
@@ -104,7 +104,7 @@ int probeSound(const std::filesystem::path& path, const cast::MappedFile& file, 
     return 0;
 }
 
-int probePicture(const std::filesystem::path& path, const cast::MappedFile& file, bool useDecoder, std::ostream& out,
+int probePicture(const std::filesystem::path& path, const platform::MappedFile& file, bool useDecoder, std::ostream& out,
                  std::ostream& err) {
     std::string reason;
     const auto image = cast::decodeImage(file.bytes(), useDecoder, &reason);
@@ -121,7 +121,7 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::filesystem::path path = std::filesystem::absolute(args[0], ec);
     if (ec || !std::filesystem::is_regular_file(path, ec))
         return err << "kmvtool probe: " << args[0] << ": no such file\n", 1;
-    const cast::MappedFile file(path.string());
+    const platform::MappedFile file(path);
     if (!file.isOpen()) return err << "kmvtool probe: " << args[0] << ": cannot be read\n", 1;
     switch (kindOf(file.bytes())) {
     case FileKind::Bmp:

@@ -1,4 +1,4 @@
-#include "cast/MappedFile.h"
+#include "platform/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,9 +7,9 @@
 
 #include <utility>
 
-namespace kestrel::cast {
+namespace kestrel::platform {
 
-MappedFile::MappedFile(const std::string& path) {
+MappedFile::MappedFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info {};
@@ -45,4 +45,4 @@ void MappedFile::close() {
     sizeBytes_ = 0;
 }
 
-} // namespace kestrel::cast
+} // namespace kestrel::platform

@@ -2,17 +2,17 @@
 // A whole file mapped read-only into memory for as long as the object lives.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
-#include <string>
 
-namespace kestrel::cast {
+namespace kestrel::platform {
 
 class MappedFile {
   public:
     MappedFile() = default;
     // Maps the regular file at `path`; not open when it is missing, empty,
     // not a regular file or cannot be mapped.
-    explicit MappedFile(const std::string& path);
+    explicit MappedFile(const std::filesystem::path& path);
     ~MappedFile();
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
@@ -29,4 +29,4 @@ class MappedFile {
     std::size_t sizeBytes_ = 0;
 };
 
-} // namespace kestrel::cast
+} // namespace kestrel::platform

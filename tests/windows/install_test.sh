@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# install_test.sh: the installer in out/ under wine: a silent install for the user, the programs,
+# the Start-menu entry and the uninstall entry in place; the installed game starts and keeps
+# its settings in %APPDATA%\Kestrel also for a user whose name has letters outside ASCII; the
+# silent uninstall removes everything but that folder. Needs the wine environment of wine_env.sh.
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/windows/wine_env.sh"
+setup=$(ls "$root"/out/kestrel-*-setup.exe 2>/dev/null | head -n 1)
+fail() { echo "FAIL: $*"; exit 1; }
+[ -n "$setup" ] || fail "no installer in out/ (run scripts/windows)"
+
+user=$(wine_user_folder)
+installed="$user/AppData/Local/Programs/Zenith Rally"
+shortcut="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Zenith Rally.lnk"
+key='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kestrel'
+
+wine "$setup" /S || fail "the installer failed"
+wineserver -w                           # the registry reaches user.reg then
+for f in kestrel.exe README.txt LICENSE.txt Uninstall.exe; do
+  [ -f "$installed/$f" ] || fail "$f is not installed"
+done
+cmp -s "$installed/kestrel.exe" "$(dirname "$setup")/../build/windows/package/"*/kestrel.exe ||
+  fail "the installed kestrel.exe is not the packaged one"
+[ -f "$shortcut" ] || fail "no Start-menu entry \"Zenith Rally\""
+strings -e l "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' ||
+  strings "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' || fail "the Start-menu entry does not start kestrel.exe"
+grep -q "$key" "$WINEPREFIX/user.reg" || fail "no uninstall entry among the installed apps"
+grep -A8 "$key" "$WINEPREFIX/user.reg" | grep -q '"DisplayName"="Zenith Rally"' || fail "the uninstall entry is not named Zenith Rally"
+echo "installed: programs, Start-menu entry, uninstall entry"
+
+# The installed game, for a user named Jürgen Çelik: the logon session's environment (which
+# wine, as Windows, gives every program) names the profile of that user.
+profile='C:\users\Jürgen Çelik\AppData\Roaming'
+wine reg add 'HKCU\Volatile Environment' /v APPDATA /d "$profile" /f >/dev/null 2>&1 ||
+  fail "the session's APPDATA could not be set"
+wine "$installed/kestrel.exe" --headless --frames 120 2>/dev/null || fail "the installed game did not run"
+appdata="$WINEPREFIX/drive_c/users/Jürgen Çelik/AppData/Roaming/Kestrel"
+[ -s "$appdata/torvikset.txt" ] || fail "the installed game kept no settings in %APPDATA%\\Kestrel of its user"
+echo "installed game: ran, settings in $(basename "$(dirname "$(dirname "$(dirname "$appdata")")")")'s %APPDATA%\\Kestrel"
+
+wine "$installed/Uninstall.exe" /S || fail "the uninstaller failed"
+wineserver -w                           # the uninstaller runs as a copy of itself in %TEMP%
+[ ! -e "$installed" ] || fail "the uninstall left $(ls "$installed")"
+[ ! -e "$shortcut" ] || fail "the uninstall left the Start-menu entry"
+! grep -q "$key" "$WINEPREFIX/user.reg" || fail "the uninstall left the uninstall entry"
+[ -s "$appdata/torvikset.txt" ] || fail "the uninstall removed the player's settings"
+echo "uninstalled: everything but the player's data folder"
