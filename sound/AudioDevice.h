@@ -29,8 +29,10 @@ enum class Mixing {
 
 // The way of the platform's real audio output: a thread where there are threads.
 #ifdef __EMSCRIPTEN__
+inline constexpr bool kThreadsAvailable = false;
 inline constexpr Mixing kPlatformMixing = Mixing::AtOnce;
 #else
+inline constexpr bool kThreadsAvailable = true;
 inline constexpr Mixing kPlatformMixing = Mixing::Thread;
 #endif
 
@@ -87,7 +89,8 @@ class AudioDevice {
         uint8_t data[kBufferBytes];
     };
 
-    bool threadMixes() const { return mixing_ == Mixing::Thread; }
+    // Without threads the thread's code is left out of the program.
+    bool threadMixes() const { return kThreadsAvailable && mixing_ == Mixing::Thread; }
     void runMixingThread();
     // Mixes into every buffer the output has played, in turn, while something plays.
     void fillFreeBuffers();
