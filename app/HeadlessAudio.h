@@ -5,7 +5,7 @@
 // first slice (taking every sound started since the last call together) and
 // after each slice (refilling what it played, as a real device's thread
 // would at once). So the recording holds what a real device would have
-// played, the same on every run and on every platform.
+// played, the same on every run.
 #include <cstdint>
 #include <memory>
 

@@ -33,6 +33,9 @@ echo "made in $(( SECONDS - started )) s"
 
 step "unit tests under wine"
 wineserver -p                           # one server for every test program: each starts in a fraction
+# The session's helper programs start with the first program: started here, they do not hold
+# the output pipe through which ctest reads each test program's list of tests.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
 started=$SECONDS
 check "unit tests" ctest --test-dir build/windows --output-on-failure -j 2 --timeout 300
 echo "unit tests in $(( SECONDS - started )) s"
