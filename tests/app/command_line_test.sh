@@ -75,7 +75,10 @@ code=$?
 
 # No sound device, or a driver that fails: one line says that sound is off and
 # why; the game plays on. The display is a name of this test's own, so the
-# copy is the only one on it.
+# copy is the only one on it. In sanitized builds leaks are not looked for in
+# these windowed runs: the message-bus library SDL's video start loads keeps
+# allocations to the end (the headless runs check the same code).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for driver in "nosuchdriver" "disk $tmp/missing/audio.raw"; do
   set -- $driver
   DISPLAY=":kestrel-sound-test-$$" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$1 SDL_DISKAUDIOFILE=${2:-} \

@@ -16,6 +16,9 @@ trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$tmp"' EXIT
 # The name of this test's own display; SDL's dummy driver shows nothing on it.
 unset WAYLAND_DISPLAY
 export DISPLAY=":kestrel-instance-test-$$" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# In sanitized builds leaks are not looked for: the message-bus library SDL's
+# video start loads keeps allocations to the end.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 name="kestrel/$(id -u)/$(basename "$kestrel")/$DISPLAY"
 
 # hold ANSWER [RUNNER...]: a process binds the name; with ANSWER "answer" it

@@ -188,6 +188,21 @@ quit_and_wait " at the remembered start"
 [ "$(cat "$tmp/data/window.txt" 2>/dev/null)" = "480 640 0" ] || fail "window.txt holds \"$(cat "$tmp/data/window.txt")\" at the end"
 grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
 
+# term_and_wait WHEN: SIGTERM ends the run as the quit button does (no key
+# that a slow start could miss), with 0, within 20 s.
+term_and_wait() {
+  kill -TERM "$kpid"
+  for _ in $(seq 1 200); do
+    kill -0 "$kpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs 20 s after SIGTERM$1"
+  wait "$kpid"
+  local code=$?
+  kpid=
+  [ "$code" -eq 0 ] || fail "kestrel exited $code$1"
+}
+
 # Remembered sizes beyond the desktop (the largest a window may have, and one
 # past it): the window opens, inside the screen.
 for size in "16385 300" "16384 16384" "10000 10000"; do
@@ -203,8 +218,7 @@ for size in "16385 300" "16384 16384" "10000 10000"; do
   done
   [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $screen_w ] && [ $((Y + HEIGHT)) -le $screen_h ] ||
     fail "window.txt '$size 0': the window is ${WIDTH}x$HEIGHT at $X,$Y on a ${screen_w}x$screen_h screen"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  quit_and_wait " with window.txt '$size 0'"
+  term_and_wait " with window.txt '$size 0'"
 done
 
 # A one-off fullscreen start keeps the remembered window size.
@@ -213,8 +227,7 @@ echo "480 640 0" >"$tmp/data/window.txt"
 kpid=$!
 find_window " with --fullscreen"
 geometry_is $screen_w $screen_h || fail "--fullscreen: the window is ${WIDTH}x$HEIGHT, expected fullscreen"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-quit_and_wait " with --fullscreen"
+term_and_wait " with --fullscreen"
 [ "$(cat "$tmp/data/window.txt")" = "480 640 0" ] ||
   fail "after a --fullscreen start window.txt holds \"$(cat "$tmp/data/window.txt")\", expected \"480 640 0\""
 echo "real window: ok"
