@@ -198,7 +198,10 @@ bool GifWriter::close() {
     const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
     if (!closed) noteFailure();
     gif_ = nullptr;
+    // The file's buffered last bytes reach the disk only now.
+    errno = 0;
     const bool written = closeFile();
+    if (!written) noteFailure();
     return closed && written && !failed_;
 }
 
