@@ -122,6 +122,34 @@ template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n
         out[i] = over16<To565>(out[i], in[i]);
 }
 
+// One row of coverages of the foreground colour (text: 0 covers, 255 leaves
+// the pixel). Eight bytes that all leave or all cover are settled at once.
+template <bool To565>
+void coverageRow(const uint8_t* in, uint16_t* out, int32_t n, uint32_t foreColor, uint16_t fore16) {
+    const auto one = [&](int32_t i) {
+        const int32_t a = 255 - in[i];
+        if (a == 255) {
+            out[i] = fore16;
+        } else if (a != 0) {
+            out[i] = mix16<To565>(out[i], foreColor, a);
+        }
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, in + i, sizeof eight);
+        if (eight == ~uint64_t{0}) continue;
+        if (eight == 0) {
+            std::fill_n(out + i, 8, fore16);
+            continue;
+        }
+        for (int32_t k = i; k < i + 8; ++k)
+            one(k);
+    }
+    for (; i < n; ++i)
+        one(i);
+}
+
 // Stores in[i] wherever it is not `key`, eight pixels at a time (the
 // compiler's vector extension, which becomes SSE2 or NEON code).
 inline void storeUnlessKey(uint16_t* out, const uint16_t* in, int32_t n, uint16_t key) {
@@ -345,14 +373,10 @@ bool drawDirect16(const CopyPlan& plan) {
             uint16_t* out = drow + c;
             const int32_t mx0 = sx - plan.maskOffset.h;
             if (plan.coverage) {
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t a = 255 - srow[sx + i];
-                    if (a == 255) {
-                        out[i] = fore16;
-                    } else if (a != 0) {
-                        out[i] =
-                            to565 ? mix16<true>(out[i], plan.foreColor, a) : mix16<false>(out[i], plan.foreColor, a);
-                    }
+                if (to565) {
+                    coverageRow<true>(srow + sx, out, n, plan.foreColor, fore16);
+                } else {
+                    coverageRow<false>(srow + sx, out, n, plan.foreColor, fore16);
                 }
                 continue;
             }

@@ -21,9 +21,15 @@ bool drawPalette8(const CopyPlan& plan);
 // with alpha at ink 0 without a mask.
 bool drawDirect16(const CopyPlan& plan);
 
-// A 32-bit source with alpha onto a 5-5-5 or 5-6-5 destination at ink 0, with
-// any blend and any scaling; a mask only narrows the area.
+// A 32-bit source with alpha onto a 5-5-5 or 5-6-5 destination at inks 0, 8
+// and 9, with any blend and any scaling; a mask only narrows the area.
 bool drawAlphaOver16(const CopyPlan& plan);
+
+// A source of 8 bits or more without alpha onto a 5-5-5 or 5-6-5 destination
+// at inks 0, 8, 9, 32 (a blend below 255) and 36 (skipping the pixels of
+// exactly bgColor, as the general path does), weighed by a 1- or 8-bit mask or
+// none, with any blend and any scaling.
+bool drawWeighed16(const CopyPlan& plan);
 
 // A 16-bit source onto a destination of the same layout at ink 32 (a blend
 // below 255), without a mask.

@@ -211,6 +211,7 @@ CopyRoute copyPixelsRoute(Image& destination, const Image* source, const CopyPar
         if (drawBlend16(plan)) return CopyRoute::Blend16;
     }
     if (paths == CopyPaths::Fastest && drawAlphaOver16(plan)) return CopyRoute::AlphaOver16;
+    if (paths == CopyPaths::Fastest && drawWeighed16(plan)) return CopyRoute::Weighed16;
     drawRectGeneral(plan);
     return CopyRoute::General;
 }

@@ -53,6 +53,7 @@ enum class CopyRoute {
     Prepared,    // rows or runs of the source's prepared form
     Blend16,     // a 16-bit source faded onto the same layout
     AlphaOver16, // a 32-bit source with alpha, scaled or blended, onto a 16-bit destination
+    Weighed16,   // a source without alpha through a mask or faded, scaled or not, onto a 16-bit destination
     General,     // the row pipeline, rectangle path
     Quad,        // the row pipeline, quad path
 };

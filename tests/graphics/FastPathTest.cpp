@@ -181,6 +181,8 @@ TEST(FastPaths, PicturesWithAlphaStretchedAndFadedMatchTheGeneralPath) {
             p.dstRect.right = p.dstRect.left + between(random, 1, 70);
             p.dstRect.bottom = p.dstRect.top + between(random, 1, 70);
             p.blend = round % 3 == 0 ? 255 : between(random, 1, 254);
+            // Inks 8 and 9 weigh by the alpha as ink 0 does.
+            p.ink = std::array{0, 8, 9}[static_cast<size_t>(round / 2 % 3)];
             // A sprite's matte comes along when it is faded: it narrows the area only.
             std::unique_ptr<Image> matte;
             if (round % 2 == 1) {
@@ -302,6 +304,54 @@ TEST(FastPaths, FadedPicturesOfTheSameLayoutMatchTheGeneralPath) {
     }
 }
 
+TEST(FastPaths, PicturesWeighedByAMaskOrABlendMatchTheGeneralPath) {
+    // A sprite faded, stretched and drawn through its matte (1 bit) or a mask
+    // of levels (8 bits), at the inks whose result is the source colour, and
+    // at ink 36 (a ball's shadow).
+    std::mt19937 random(20261219);
+    for (const int32_t srcFormat : {8, 16, -16, 24, 32}) {
+        for (const int32_t dstFormat : {-16, 16}) {
+            int fastDraws = 0;
+            for (int round = 0; round < 120; ++round) {
+                const int32_t sw = between(random, 1, 40), sh = between(random, 1, 30);
+                auto src = testing::makeImage(sw, sh, srcFormat, 0, kPaletteId);
+                testing::fillRandom(*src, random);
+                auto dst = testing::makeImage(between(random, 1, 60), between(random, 1, 60), dstFormat, 0, kPaletteId);
+                testing::fillRandom(*dst, random);
+                CopyParams p;
+                p.srcRect = {between(random, -3, sw - 1), between(random, -3, sh - 1), 0, 0};
+                p.srcRect.right = p.srcRect.left + between(random, 1, sw + 6);
+                p.srcRect.bottom = p.srcRect.top + between(random, 1, sh + 6);
+                p.dstRect = {between(random, -6, dst->width() - 1), between(random, -6, dst->height() - 1), 0, 0};
+                const bool scaled = round % 3 != 0;
+                p.dstRect.right = p.dstRect.left + (scaled ? between(random, 1, 70) : p.srcRect.right - p.srcRect.left);
+                p.dstRect.bottom =
+                    p.dstRect.top + (scaled ? between(random, 1, 70) : p.srcRect.bottom - p.srcRect.top);
+                p.ink = std::array{0, 8, 9, 36}[static_cast<size_t>(round % 4)];
+                // Ink 36 leaves one of the picture's colours.
+                if (p.ink == 36) p.bgColor = colourAt(*src, between(random, 0, sw - 1), between(random, 0, sh - 1)) & 0xFFFFFF;
+                p.blend = round % 5 == 0 ? 255 : between(random, 1, 254);
+                std::unique_ptr<Image> mask;
+                if (const int32_t depth = std::array{0, 1, 8}[static_cast<size_t>(round / 4 % 3)]; depth != 0) {
+                    mask = testing::makeImage(between(random, 1, sw + 4), between(random, 1, sh + 4), depth);
+                    testing::fillRandom(*mask, random);
+                    p.maskImage = mask.get();
+                    p.maskOffset = {between(random, -3, 3), between(random, -3, 3)};
+                }
+                auto general = testing::cloneImage(*dst);
+                const CopyRoute fast = copyPixelsRoute(*dst, src.get(), p, CopyPaths::Fastest);
+                copyPixelsRoute(*general, src.get(), p, CopyPaths::GeneralOnly);
+                if (fast == CopyRoute::Weighed16) ++fastDraws;
+                const std::string difference = testing::firstDifference(
+                    *dst, *general, [dstFormat](uint32_t a, uint32_t b) { return sameOn(dstFormat, a, b); });
+                ASSERT_EQ(difference, "") << srcFormat << " onto " << dstFormat << ", round " << round << ", ink "
+                                          << p.ink << ", blend " << p.blend << (scaled ? ", scaled" : "");
+            }
+            EXPECT_GE(fastDraws, 40) << srcFormat << " onto " << dstFormat;
+        }
+    }
+}
+
 TEST(FastPaths, AClippedDrawGivesTheUnclippedPixelsInsideTheClip) {
     // Scaled and unscaled, through every route: inside the clip the pixels of
     // the whole draw, outside it the destination as it was.
@@ -393,14 +443,13 @@ TEST(FastPaths, DrawsTheyDoNotServeGoTheGeneralWay) {
         bool scaled;
     };
     const Case cases[] = {
-        {"scaled", -16, -16, 0, 255, 0, 0xFFFFFF, 0, true},
-        {"blend onto another layout", 16, -16, 0, 128, 0, 0xFFFFFF, 0, false},
-        {"blend through a mask", -16, -16, 0, 128, 0, 0xFFFFFF, 1, false},
+        {"4-bit scaled", 4, -16, 0, 255, 0, 0xFFFFFF, 0, true},
         {"colourised", -16, -16, 0, 255, 0xFF0000, 0xFFFFFF, 0, false},
+        {"colourised and scaled", 8, -16, 0, 255, 0xFF0000, 0xFFFFFF, 0, true},
         {"other ink", -16, -16, 7, 255, 0, 0xFFFFFF, 0, false},
-        {"8-bit mask, other pair", 24, -16, 9, 255, 0, 0xFFFFFF, 8, false},
+        {"8-bit mask of a 4-bit picture", 4, -16, 9, 255, 0, 0xFFFFFF, 8, false},
+        {"8-bit mask with ink 53", 8, -16, 53, 255, 0, 0xFFFFFF, 8, true},
         {"8-bit palette changes", 8, 8, 0, 255, 0, 0xFFFFFF, 0, false},
-        {"ink 36 with blend", 8, -16, 36, 200, 0, 0xFFFFFF, 0, false},
         {"32-bit destination", 24, 32, 36, 255, 0, 0xFFFFFF, 0, false},
     };
     for (const Case& c : cases) {
