@@ -52,6 +52,12 @@ template <bool To565> void overRow(const uint32_t* in, uint16_t* out, int32_t n,
         return (any >> 24) != 0;
     };
     int32_t i = 0;
+#if defined(KESTREL_OVER_LANES_AVX2)
+    if (hasAvx2Lanes()) {
+        for (; i + 16 <= n; i += 16)
+            overSixteen<To565>(in + i, out + i, blended, blend);
+    }
+#endif
     for (; i + 8 <= n; i += 8)
         if (anyShown(i)) overEight<To565>(in + i, out + i, blended, blend16);
     // The last few as eight, the clear ones after them over a copy.
@@ -87,9 +93,11 @@ template <bool To565> void overRow(const uint32_t* in, uint16_t* out, int32_t n,
 #endif
 }
 
-// The source colours of one row, with their weights as alpha: `gather(sy,
-// columns, n, colours)` fills colours[0..n-1] from source row sy.
-template <bool To565, class Gather> void drawRows(const CopyPlan& plan, Gather gather) {
+// The source colours of one row, with their weights as alpha: after
+// `gather.columns(columns, n)` names the source columns of up to Span::kMax
+// destination pixels, `gather.row(sy, colours)` fills colours[0..n-1] from
+// source row sy.
+template <bool To565, class Gather> void drawRows(const CopyPlan& plan, Gather& gather) {
     Image& dst = *plan.dst;
     const values::IntRect& area = plan.dstArea;
     const values::IntRect& sa = plan.sampleArea;
@@ -104,16 +112,17 @@ template <bool To565, class Gather> void drawRows(const CopyPlan& plan, Gather g
         for (int32_t i = 0; i < n; ++i)
             columns[i] = static_cast<int32_t>(
                 std::clamp<int64_t>((plan.startX + (i0 + i) * plan.stepX) >> 16, sa.left, sa.right - 1));
+        gather.columns(columns, n);
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const int32_t sy = static_cast<int32_t>(
                 std::clamp<int64_t>((plan.startY + int64_t{y - area.top} * plan.stepY) >> 16, sa.top, sa.bottom - 1));
-            gather(sy, columns, n, colours);
+            gather.row(sy, colours);
             overRow<To565>(colours, reinterpret_cast<uint16_t*>(dst.row(y)) + c0, n, blended, plan.blend);
         }
     }
 }
 
-template <class Gather> bool drawOnto16(const CopyPlan& plan, Gather gather) {
+template <class Gather> bool drawOnto16(const CopyPlan& plan, Gather& gather) {
     if (plan.dst->format() == kFormat565) {
         drawRows<true>(plan, gather);
     } else if (plan.dst->format() == kFormat555) {
@@ -142,70 +151,102 @@ template <int32_t Format> uint32_t colourAt(const uint8_t* row, int32_t x, const
     }
 }
 
-// The weight of each column of source row sy: 255 less the mask's level there
-// (a set bit of a 1-bit mask is level 255, as is a place outside the mask).
-class MaskWeights {
+// The colours of a source without alpha, weighed by the mask: 255 less the
+// mask's level (a set bit of a 1-bit mask is level 255, as is a place outside
+// the mask); ink 36 leaves the pixels of exactly the background colour.
+template <int32_t Format> class WeighedColours {
   public:
-    explicit MaskWeights(const CopyPlan& plan) : plan_(plan) {}
-    void read(int32_t sy, const int32_t* columns, int32_t n, uint8_t* weights) const {
+    explicit WeighedColours(const CopyPlan& plan)
+        : plan_(plan), palette_(plan.src->palette().drawColours()), keyed_(plan.ink == kInkBackgroundTransparent),
+          key_(plan.bgColor & 0xFFFFFFu) {}
+
+    // Where each column falls in the mask's rows, found once for all rows.
+    void columns(const int32_t* columns, int32_t n) {
+        columns_ = columns;
+        n_ = n;
+        const Image* mask = plan_.mask;
+        if (mask == nullptr) return;
+        // The columns rise from left to right: when the first and the last
+        // lie inside the mask, all do.
+        const int64_t first = int64_t{columns[0]} - plan_.maskOffset.h;
+        const int64_t last = int64_t{columns[n - 1]} - plan_.maskOffset.h;
+        inside_ = first >= 0 && last < mask->width();
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t mx = int64_t{columns[i]} - plan_.maskOffset.h;
+            const bool in = mx >= 0 && mx < mask->width();
+            const int32_t x = in ? static_cast<int32_t>(mx) : 0;
+            maskByte_[i] = mask->depth() == 1 ? x >> 3 : x;
+            maskBit_[i] = !in ? 0 : mask->depth() == 1 ? static_cast<uint8_t>(0x80u >> (x & 7)) : 0xFF;
+        }
+    }
+
+    void row(int32_t sy, uint32_t* colours) const {
+        const uint8_t* in = plan_.src->row(sy);
         const Image* mask = plan_.mask;
         if (mask == nullptr) {
-            std::fill_n(weights, n, uint8_t{255});
+            fill(in, colours, [](int32_t) { return uint32_t{255}; });
             return;
         }
         const int64_t my = int64_t{sy} - plan_.maskOffset.v;
         if (my < 0 || my >= mask->height()) {
-            std::fill_n(weights, n, uint8_t{0});
+            std::fill_n(colours, n_, 0u);
             return;
         }
-        const uint8_t* row = mask->row(static_cast<int32_t>(my));
-        const bool oneBit = mask->depth() == 1;
-        // The columns rise from left to right: when the first and the last lie
-        // inside the mask, all do.
-        const int64_t first = int64_t{columns[0]} - plan_.maskOffset.h;
-        const int64_t last = int64_t{columns[n - 1]} - plan_.maskOffset.h;
-        if (first >= 0 && last < mask->width()) {
-            const int32_t h = plan_.maskOffset.h;
-            for (int32_t i = 0; i < n; ++i) {
-                const int32_t mx = columns[i] - h;
-                weights[i] = oneBit ? static_cast<uint8_t>((((row[mx >> 3] >> (7 - (mx & 7))) & 1) - 1))
-                                    : static_cast<uint8_t>(255 - row[mx]);
-            }
-            return;
-        }
-        for (int32_t i = 0; i < n; ++i) {
-            const int64_t mx = int64_t{columns[i]} - plan_.maskOffset.h;
-            if (mx < 0 || mx >= mask->width()) {
-                weights[i] = 0;
-            } else if (oneBit) {
-                weights[i] = ((row[mx >> 3] >> (7 - (mx & 7))) & 1) != 0 ? 0 : 255;
-            } else {
-                weights[i] = static_cast<uint8_t>(255 - row[mx]);
-            }
+        const uint8_t* levels = mask->row(static_cast<int32_t>(my));
+        if (mask->depth() == 1 && inside_) {
+            fill(in, colours, [&](int32_t i) { return (levels[maskByte_[i]] & maskBit_[i]) != 0 ? 0u : 255u; });
+        } else if (mask->depth() == 1) {
+            fill(in, colours, [&](int32_t i) {
+                return maskBit_[i] == 0 || (levels[maskByte_[i]] & maskBit_[i]) != 0 ? 0u : 255u;
+            });
+        } else {
+            fill(in, colours, [&](int32_t i) { return maskBit_[i] == 0 ? 0u : 255u - levels[maskByte_[i]]; });
         }
     }
 
   private:
+    template <class Weight> void fill(const uint8_t* in, uint32_t* colours, Weight weight) const {
+        for (int32_t i = 0; i < n_; ++i) {
+            const uint32_t c = colourAt<Format>(in, columns_[i], palette_);
+            colours[i] = keyed_ && c == key_ ? 0 : c | weight(i) << 24;
+        }
+    }
+
     const CopyPlan& plan_;
+    const uint32_t* palette_;
+    const bool keyed_;
+    const uint32_t key_;
+    const int32_t* columns_ = nullptr;
+    int32_t n_ = 0;
+    bool inside_ = false;
+    int32_t maskByte_[Span::kMax];
+    uint8_t maskBit_[Span::kMax]; // 0 outside the mask
 };
 
 template <int32_t Format> bool drawWeighedFrom(const CopyPlan& plan) {
-    const Image& src = *plan.src;
-    const uint32_t* palette = src.palette().drawColours();
-    const MaskWeights weights(plan);
-    // Ink 36 leaves the pixels of exactly the background colour.
-    const bool keyed = plan.ink == kInkBackgroundTransparent;
-    const uint32_t key = plan.bgColor & 0xFFFFFFu;
-    return drawOnto16(plan, [&](int32_t sy, const int32_t* columns, int32_t n, uint32_t* colours) {
-        const uint8_t* row = src.row(sy);
-        uint8_t w[Span::kMax];
-        weights.read(sy, columns, n, w);
-        for (int32_t i = 0; i < n; ++i) {
-            const uint32_t c = colourAt<Format>(row, columns[i], palette);
-            colours[i] = keyed && c == key ? 0 : c | uint32_t{w[i]} << 24;
-        }
-    });
+    WeighedColours<Format> colours(plan);
+    return drawOnto16(plan, colours);
 }
+
+// The colours of a 32-bit source with alpha, as they are.
+class AlphaColours {
+  public:
+    explicit AlphaColours(const Image& source) : source_(source) {}
+    void columns(const int32_t* columns, int32_t n) {
+        columns_ = columns;
+        n_ = n;
+    }
+    void row(int32_t sy, uint32_t* colours) const {
+        const uint8_t* in = source_.row(sy);
+        for (int32_t i = 0; i < n_; ++i)
+            std::memcpy(&colours[i], in + 4 * columns_[i], 4);
+    }
+
+  private:
+    const Image& source_;
+    const int32_t* columns_ = nullptr;
+    int32_t n_ = 0;
+};
 
 } // namespace
 
@@ -223,11 +264,8 @@ bool drawAlphaOver16(const CopyPlan& plan) {
     default:
         return false;
     }
-    return drawOnto16(plan, [&src](int32_t sy, const int32_t* columns, int32_t n, uint32_t* colours) {
-        const uint8_t* row = src.row(sy);
-        for (int32_t i = 0; i < n; ++i)
-            std::memcpy(&colours[i], row + 4 * columns[i], 4);
-    });
+    AlphaColours colours(src);
+    return drawOnto16(plan, colours);
 }
 
 bool drawWeighed16(const CopyPlan& plan) {

@@ -92,6 +92,12 @@ template <bool To565> inline void overFour(const uint32_t* in, uint16_t* out) {
 // all clear are settled at once.
 template <bool To565> void alphaRow(const uint32_t* in, uint16_t* out, int32_t n) {
     int32_t i = 0;
+#if defined(KESTREL_OVER_LANES_AVX2)
+    if (hasAvx2Lanes()) {
+        for (; i + 16 <= n; i += 16)
+            overSixteen<To565>(in + i, out + i, false, 0);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
         uint32_t all = in[i], any = in[i];
