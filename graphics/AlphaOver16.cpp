@@ -176,7 +176,7 @@ template <int32_t Format> class WeighedColours {
             const bool in = mx >= 0 && mx < mask->width();
             const int32_t x = in ? static_cast<int32_t>(mx) : 0;
             maskByte_[i] = mask->depth() == 1 ? x >> 3 : x;
-            maskBit_[i] = !in ? 0 : mask->depth() == 1 ? static_cast<uint8_t>(0x80u >> (x & 7)) : 0xFF;
+            maskBit_[i] = static_cast<uint8_t>(!in ? 0u : mask->depth() == 1 ? 0x80u >> (x & 7) : 0xFFu);
         }
     }
 
