@@ -28,12 +28,24 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Flushes the file to the disk. The browser build's file system (memory in the
+// page, the host's files under node) has no such flush: its durability is the
+// page's own save to IndexedDB.
+int flushToDisk(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 // Makes the rename itself last through a crash; a folder that cannot be
 // flushed (some file systems refuse) leaves the file replaced all the same.
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    flushToDisk(fd);
     ::close(fd);
 }
 
@@ -55,7 +67,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, std:
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(false);
     // A file system that cannot flush files (EINVAL) has nothing more to wait for.
-    if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL)) {
+    if (!writeAll(fd, bytes) || (flushToDisk(fd) != 0 && errno != EINVAL)) {
         const int reason = errno;
         ::close(fd);
         errno = reason;
