@@ -32,22 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-# -noreset: the server would otherwise reset when its last client (the probe
-# below) leaves, and refuse the program's connection while it does.
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-xpid=$!
-export DISPLAY=$display
-for _ in $(seq 1 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+source "$(dirname "$0")/../virtual_display.sh"
+start_virtual_display 1024x768 "$tmp/xvfb.log" || fail "no virtual display"
 openbox --sm-disable >"$tmp/wm.log" 2>&1 &
 wmpid=$!
 for _ in $(seq 1 100); do

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <random>
@@ -250,7 +251,11 @@ TEST(AudioDeviceTest, StartsReplacesStopsAndReleasesSoundsWhileTheMixingThreadRu
 
     std::mt19937 random(1234);
     std::vector<SoundHandle> members(16);
-    for (int round = 0; round < 5000; ++round) {
+    // At least 5000 rounds, and on until the driver has played a buffer: on a slow or busy
+    // machine the mixing thread may not have run yet.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (int round = 0; round < 5000 || (fast->played() == 0 && std::chrono::steady_clock::now() < deadline);
+         ++round) {
         const size_t slot = random() % members.size();
         switch (random() % 6) {
         case 0: {

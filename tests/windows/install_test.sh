@@ -2,13 +2,23 @@
 # install_test.sh: the installer in out/ under wine: a silent install for the user, the programs,
 # the Start-menu entry and the uninstall entry in place; the installed game starts and keeps
 # its settings in %APPDATA%\Kestrel also for a user whose name has letters outside ASCII; the
-# silent uninstall removes everything but that folder. Needs the wine environment of wine_env.sh.
+# silent uninstall removes everything but that folder. Needs the wine environment of wine_env.sh,
+# Xvfb and xdotool.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/windows/wine_env.sh"
 setup=$(ls "$root"/out/kestrel-*-setup.exe 2>/dev/null | head -n 1)
 fail() { echo "FAIL: $*"; exit 1; }
 [ -n "$setup" ] || fail "no installer in out/ (run scripts/windows)"
+
+# The installed game runs in a window, as a player's does (a headless run keeps its data in a
+# folder of its own). A wine session keeps the display it started with: it starts with this one.
+tmp=$(mktemp -d)
+xpid=
+trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$tmp"' EXIT
+source "$root/tests/virtual_display.sh"
+start_virtual_display 800x600 "$tmp/xvfb.log" || fail "no virtual display"
+wineserver -k 2>/dev/null; wineserver -w
 
 user=$(wine_user_folder)
 installed="$user/AppData/Local/Programs/Zenith Rally"
@@ -34,7 +44,7 @@ echo "installed: programs, Start-menu entry, uninstall entry"
 profile='C:\users\Jürgen Çelik\AppData\Roaming'
 wine reg add 'HKCU\Volatile Environment' /v APPDATA /d "$profile" /f >/dev/null 2>&1 ||
   fail "the session's APPDATA could not be set"
-wine "$installed/kestrel.exe" --headless --frames 120 2>/dev/null || fail "the installed game did not run"
+wine "$installed/kestrel.exe" --frames 120 2>"$tmp/err" || fail "the installed game did not run: $(tail -5 "$tmp/err")"
 appdata="$WINEPREFIX/drive_c/users/Jürgen Çelik/AppData/Roaming/Kestrel"
 [ -s "$appdata/torvikset.txt" ] || fail "the installed game kept no settings in %APPDATA%\\Kestrel of its user"
 echo "installed game: ran, settings in $(basename "$(dirname "$(dirname "$(dirname "$appdata")")")")'s %APPDATA%\\Kestrel"

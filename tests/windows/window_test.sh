@@ -50,15 +50,8 @@ rm -rf "$tmp/panels" && mkdir -p "$tmp/panels"
 comm -13 "$tmp/title-panels.hashes" "$tmp/options-panels.hashes" >"$tmp/options-only.hashes"
 [ -s "$tmp/options-only.hashes" ] || fail "the reference runs show no options screen"
 
-display=
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../virtual_display.sh"
+start_virtual_display 800x600 "$tmp/xvfb.log" || fail "no virtual display"
 # A wine session keeps the display it started with: none may be left from a run without one.
 wineserver -k 2>/dev/null; wineserver -w
 
