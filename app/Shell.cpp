@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "app/DesktopWindow.h"
 #include "app/GifWriter.h"
@@ -37,6 +38,8 @@
 #include "values/OutOfMemory.h"
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+
 #include "platform/web/WebPage.h"
 #endif
 
@@ -151,6 +154,285 @@ class Recordings {
     bool failed_ = false;
 };
 
+// One run of the program: its start, the rounds of its message loop and its
+// exit, with everything they share. The caller waits between two rounds.
+class ShellRun {
+  public:
+    ShellRun(const Options& options, MovieFactory factory)
+        : options_(options), factory_(std::move(factory)), recordings_(options_),
+          startedAt_(std::chrono::steady_clock::now()) {}
+    ~ShellRun() { stopWatchingDisplay(); }
+    ShellRun(const ShellRun&) = delete;
+    ShellRun& operator=(const ShellRun&) = delete;
+
+    // Everything up to the window shown; an exit code when the run ends before
+    // its loop.
+    std::optional<int> start();
+    // The first half of a round: the waiting messages, the built-in player's
+    // input and the movie's tick. False once the window has closed.
+    bool beginRound();
+    // The second half, after the wait: what is due at the time the wait ended.
+    void endRound();
+    // How long the loop waits after beginRound: until the next tick that acts,
+    // the built-in player's next move, a memory report or the end of the run
+    // (roundWaitMs bounds it); while paused, the longest wait with no tick.
+    int32_t msUntilDue();
+    // Whether the last round found the movie paused (the application in the
+    // background) and did not tick.
+    bool paused() const { return paused_; }
+    platform::ShellWindow& window() { return *window_; }
+    // The desktop (SDL) window; null headless.
+    platform::SdlWindow* desktopWindow() { return desktopWindow_; }
+    // The movie, the platform object and the audio device closed, in that
+    // order; the exit code.
+    int finish();
+
+  private:
+    // The clock as the shell reads it; the virtual clock is only peeked, so
+    // these readings do not move it.
+    int32_t shellNowMs() { return options_.headless ? virtualClock_.peekMs() : steadyClock_.nowMs(); }
+    int64_t elapsedMs() {
+        const int32_t now = shellNowMs();
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startMs_)));
+    }
+    void frameEntered();
+    void stopWatchingDisplay() {
+        if (watchingDisplay_) platform::stopWatchingDisplayConnection();
+        watchingDisplay_ = false;
+    }
+
+    const Options options_;
+    const MovieFactory factory_;
+    Recordings recordings_;
+    const std::chrono::steady_clock::time_point startedAt_;
+    std::optional<RunGlobals> globals_;
+    std::optional<platform::SingleInstance> instance_;
+    platform::SteadyClock steadyClock_;
+    platform::VirtualClock virtualClock_;
+    std::unique_ptr<platform::ShellWindow> window_;
+    platform::SdlWindow* desktopWindow_ = nullptr;
+    std::optional<platform::TerminationSignal> termination_;
+    // A display that goes away ends the program inside the window library.
+    bool watchingDisplay_ = false;
+    std::optional<KeyInput> keys_;
+    platform::RecordingWaveOutput* recorder_ = nullptr;
+    std::unique_ptr<sound::AudioDevice> audio_;
+    std::optional<HeadlessAudio> headlessAudio_;
+    std::unique_ptr<platform::PlatformObject> platformObject_;
+    std::optional<WindowProcedure> procedure_;
+    PlayableMovie playable_;
+    int32_t startMs_ = 0;
+    bool framePresented_ = false;
+    bool paused_ = false;
+    int32_t exitCode_ = 0;
+    int64_t steps_ = 0;
+    int64_t rounds_ = 0;
+    int64_t nextMemoryReportMs_ = 0;
+};
+
+std::optional<int> ShellRun::start() {
+    // Input that cannot be used is refused before anything starts.
+    platform::InputScript input;
+    if (!options_.input.empty()) {
+        std::string error;
+        auto script = platform::InputScript::load(options_.input, error);
+        if (!script) {
+            complain(error);
+            return 2;
+        }
+        input = std::move(*script);
+    }
+    {
+        std::string error;
+        if (!recordings_.open(error)) {
+            complain(error);
+            return 2;
+        }
+    }
+
+    globals_.emplace();
+    const std::string title = programTitle();
+
+    if (!options_.headless) {
+        instance_.emplace(platform::SingleInstance::nameFor(title));
+        if (!instance_->isFirst() && instance_->askFirstToRaise()) return 0;
+    }
+
+    // The window with its display, and the clock.
+    const int32_t displayFormat = options_.depth == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
+    platform::Clock& clock = options_.headless ? static_cast<platform::Clock&>(virtualClock_) : steadyClock_;
+    if (options_.headless) {
+        window_ = std::make_unique<platform::HeadlessWindow>(
+            displayFormat, virtualClock_, options_.stepMs, std::move(input),
+            options_.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
+    } else {
+        std::string error;
+        auto desktop = platform::SdlWindow::create(desktopWindowOptions(options_, title, displayFormat), error);
+        if (desktop == nullptr) {
+            complain(error);
+            return 0;
+        }
+        desktopWindow_ = desktop.get();
+        window_ = std::move(desktop);
+    }
+    messageWindow = window_.get();
+    // Installed after the window, whose library may set handlers of its own.
+    termination_.emplace();
+    values::setOutOfMemoryHandler(&showOutOfMemory);
+    keys_.emplace(defaultKeyList());
+
+    // The audio device, then the platform object.
+    std::unique_ptr<platform::WaveOutput> output;
+    platform::SdlWaveOutput* speakers = nullptr;
+    if (options_.headless) {
+        auto recording = std::make_unique<platform::RecordingWaveOutput>();
+        recording->setKeeping(!options_.recordAudio.empty());
+        recorder_ = recording.get();
+        output = std::move(recording);
+    } else {
+        auto sdlOutput = std::make_unique<platform::SdlWaveOutput>();
+        speakers = sdlOutput.get();
+        output = std::move(sdlOutput);
+    }
+    audio_ = options_.headless ? HeadlessAudio::openDevice(std::move(output), kAudioRate, true)
+                               : std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
+    if (speakers != nullptr && !audio_->isOpen())
+        complain("sound is off: " +
+                 (speakers->failure().empty() ? std::string("the sound mixing could not start") : speakers->failure()));
+    sound::theAudioDevice = audio_.get();
+    if (recorder_ != nullptr) headlessAudio_.emplace(*audio_, *recorder_, virtualClock_.peekMs());
+
+    platformObject_ = std::make_unique<platform::PlatformObject>(clock, window_.get());
+    platform::thePlatform = platformObject_.get();
+
+    procedure_.emplace(*window_, *platformObject_, *keys_);
+    window_->setProcedure([this](const platform::WindowMessage& m) { procedure_->dispatch(m); });
+    // The quit button's stop (the settings saved) comes before a lost display
+    // ends the program, and before the session's end does.
+    if (desktopWindow_ != nullptr) {
+        platform::watchDisplayConnection([this] { procedure_->quitButton(); });
+        watchingDisplay_ = true;
+    }
+    termination_->setUrgentHandler([this] { procedure_->quitButton(); });
+
+    const int32_t display = window_->displayFormat();
+    if (display != platform::kDisplayFormat565 && display < 16) {
+        window_->messageBox("", kDepthMessage, platform::MessageBoxButtons::Ok);
+        return 0;
+    }
+
+    // The movie.
+    playable_ = factory_();
+    if (playable_.movie == nullptr || playable_.view == nullptr) {
+        complain("there is no movie to play");
+        return 1;
+    }
+    procedure_->setMovie(playable_.movie.get(), playable_.view.get());
+    runningView = playable_.view.get();
+    startMs_ = clock.nowMs();
+    window_->setFrameObserver([this] { frameEntered(); });
+    playable_.movie->open();
+    window_->show();
+    nextMemoryReportMs_ = options_.memoryEveryMs;
+    return std::nullopt;
+}
+
+void ShellRun::frameEntered() {
+    recordings_.frameEntered(elapsedMs(), *playable_.movie, *playable_.view, window_->screen());
+    if (framePresented_) return;
+    framePresented_ = true;
+    const auto realMs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - startedAt_);
+    if (options_.debug)
+        std::fprintf(stderr, "kestrel: first frame presented %.3f ms after start\n",
+                     static_cast<double>(realMs.count()) / 1000.0);
+#ifdef __EMSCRIPTEN__
+    platform::web::firstFrameShown();
+#endif
+}
+
+bool ShellRun::beginRound() {
+    ++rounds_;
+    if (instance_ && instance_->raiseRequested()) window_->raise();
+    platform::WindowMessage message;
+    while (window_->peekMessage(message)) {
+        if (message.kind == platform::MessageKind::Quit) {
+            exitCode_ = message.value;
+            return false;
+        }
+        procedure_->dispatch(message);
+    }
+    MovieView& view = *playable_.view;
+    if (options_.autoplay) {
+        platform::WindowMessage played;
+        while (view.autoplayInput(elapsedMs(), played))
+            procedure_->dispatch(played);
+    }
+    paused_ = procedure_->paused();
+    if (!paused_) {
+        engine::Movie& movie = *playable_.movie;
+        const int32_t lastFrameTime = movie.lastFrameTime;
+        movie.tick();
+        if (tickStepped(movie, lastFrameTime)) {
+            ++steps_;
+            recordings_.frameStep(steps_, window_->screen());
+            if (options_.frames > 0 && steps_ >= options_.frames) procedure_->quitButton();
+        }
+    }
+    return true;
+}
+
+int32_t ShellRun::msUntilDue() {
+    if (paused_) return kLongestRoundWaitMs;
+    const int64_t elapsed = elapsedMs();
+    int64_t wait = msUntilTickActs(tickTimingOf(*playable_.movie), shellNowMs()).value_or(kLongestRoundWaitMs);
+    const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
+    if (options_.autoplay) {
+        if (const auto at = playable_.view->nextAutoplayMs(elapsed)) until(*at);
+    }
+    if (options_.memoryEveryMs > 0) until(nextMemoryReportMs_);
+    if (options_.stopAfterMs > 0) until(options_.stopAfterMs);
+    return roundWaitMs(wait);
+}
+
+void ShellRun::endRound() {
+    if (headlessAudio_) headlessAudio_->advanceTo(virtualClock_.peekMs());
+    if (options_.memoryEveryMs > 0 && elapsedMs() >= nextMemoryReportMs_) {
+        reportMemory(nextMemoryReportMs_);
+        nextMemoryReportMs_ += options_.memoryEveryMs;
+    }
+    if (options_.stopAfterMs > 0 && elapsedMs() >= options_.stopAfterMs) procedure_->quitButton();
+    // SIGTERM, SIGINT, SIGHUP or SIGQUIT: as the quit button, so the settings are saved.
+    if (termination_->requested()) {
+        termination_->clear();
+        procedure_->quitButton();
+    }
+}
+
+int ShellRun::finish() {
+    if (options_.debug)
+        std::fprintf(stderr, "kestrel: %lld loop rounds in %.3f s\n", static_cast<long long>(rounds_),
+                     static_cast<double>(elapsedMs()) / 1000.0);
+    if (desktopWindow_ != nullptr) rememberPlacement(*desktopWindow_);
+    termination_->setUrgentHandler(nullptr);
+    stopWatchingDisplay();
+    window_->setFrameObserver(nullptr);
+    procedure_->setMovie(nullptr, nullptr);
+    runningView = nullptr;
+    playable_.view.reset();
+    playable_.movie.reset();
+    platformObject_.reset();
+    platform::thePlatform = nullptr;
+    errno = 0;
+    if (recorder_ != nullptr && !options_.recordAudio.empty() && !recorder_->writeWav(options_.recordAudio))
+        recordings_.fail(options_.recordAudio, errno != 0 ? std::strerror(errno) : "");
+    // An output that was not written whole fails the run.
+    if (!recordings_.close() && exitCode_ == 0) exitCode_ = 1;
+    sound::theAudioDevice = nullptr;
+    audio_.reset();
+    return exitCode_;
+}
+
 } // namespace
 
 bool tickStepped(const engine::Movie& movie, int32_t lastFrameTimeBefore) {
@@ -177,224 +459,64 @@ std::string programTitle() {
 }
 
 int runShell(const Options& options, const MovieFactory& factory) {
-    const auto startedAt = std::chrono::steady_clock::now();
-    // Input that cannot be used is refused before anything starts.
-    platform::InputScript input;
-    if (!options.input.empty()) {
-        std::string error;
-        auto script = platform::InputScript::load(options.input, error);
-        if (!script) {
-            complain(error);
-            return 2;
-        }
-        input = std::move(*script);
-    }
-    Recordings recordings(options);
-    {
-        std::string error;
-        if (!recordings.open(error)) {
-            complain(error);
-            return 2;
-        }
-    }
-
-    RunGlobals globals;
-    const std::string title = programTitle();
-
-    std::optional<platform::SingleInstance> instance;
-    if (!options.headless) {
-        instance.emplace(platform::SingleInstance::nameFor(title));
-        if (!instance->isFirst() && instance->askFirstToRaise()) return 0;
-    }
-
-    // The window with its display, and the clock.
-    const int32_t displayFormat = options.depth == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
-    platform::SteadyClock steadyClock;
-    platform::VirtualClock virtualClock;
-    platform::Clock& clock = options.headless ? static_cast<platform::Clock&>(virtualClock) : steadyClock;
-    std::unique_ptr<platform::ShellWindow> window;
-    platform::SdlWindow* desktopWindow = nullptr;
-    if (options.headless) {
-        window = std::make_unique<platform::HeadlessWindow>(
-            displayFormat, virtualClock, options.stepMs, std::move(input),
-            options.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
-    } else {
-        std::string error;
-        auto desktop = platform::SdlWindow::create(desktopWindowOptions(options, title, displayFormat), error);
-        if (desktop == nullptr) {
-            complain(error);
-            return 0;
-        }
-        desktopWindow = desktop.get();
-        window = std::move(desktop);
-    }
-    messageWindow = window.get();
-    // Installed after the window, whose library may set handlers of its own.
-    platform::TerminationSignal termination;
-    values::setOutOfMemoryHandler(&showOutOfMemory);
-    KeyInput keys(defaultKeyList());
-
-    // The audio device, then the platform object.
-    std::unique_ptr<platform::WaveOutput> output;
-    platform::RecordingWaveOutput* recorder = nullptr;
-    platform::SdlWaveOutput* speakers = nullptr;
-    if (options.headless) {
-        auto recording = std::make_unique<platform::RecordingWaveOutput>();
-        recording->setKeeping(!options.recordAudio.empty());
-        recorder = recording.get();
-        output = std::move(recording);
-    } else {
-        auto sdlOutput = std::make_unique<platform::SdlWaveOutput>();
-        speakers = sdlOutput.get();
-        output = std::move(sdlOutput);
-    }
-    auto audio = options.headless ? HeadlessAudio::openDevice(std::move(output), kAudioRate, true)
-                                  : std::make_unique<sound::AudioDevice>(std::move(output), kAudioRate, true);
-    if (speakers != nullptr && !audio->isOpen())
-        complain("sound is off: " +
-                 (speakers->failure().empty() ? std::string("the sound mixing could not start") : speakers->failure()));
-    sound::theAudioDevice = audio.get();
-    std::optional<HeadlessAudio> headlessAudio;
-    if (recorder != nullptr) headlessAudio.emplace(*audio, *recorder, virtualClock.peekMs());
-
-    auto platformObject = std::make_unique<platform::PlatformObject>(clock, window.get());
-    platform::thePlatform = platformObject.get();
-
-    WindowProcedure procedure(*window, *platformObject, keys);
-    window->setProcedure([&procedure](const platform::WindowMessage& m) { procedure.dispatch(m); });
-    // A display that goes away ends the program inside the window library;
-    // the quit button's stop (the settings saved) comes first.
-    struct DisplayWatch {
-        ~DisplayWatch() { platform::stopWatchingDisplayConnection(); }
-    } displayWatch;
-    if (desktopWindow != nullptr) platform::watchDisplayConnection([&procedure] { procedure.quitButton(); });
-    // The session's end: the settings are saved before the system ends the process.
-    termination.setUrgentHandler([&procedure] { procedure.quitButton(); });
-
-    const int32_t display = window->displayFormat();
-    if (display != platform::kDisplayFormat565 && display < 16) {
-        window->messageBox("", kDepthMessage, platform::MessageBoxButtons::Ok);
-        return 0;
-    }
-
-    // The movie.
-    PlayableMovie playable = factory();
-    if (playable.movie == nullptr || playable.view == nullptr) {
-        complain("there is no movie to play");
-        return 1;
-    }
-    engine::Movie& movie = *playable.movie;
-    MovieView& view = *playable.view;
-    procedure.setMovie(&movie, &view);
-    runningView = &view;
-    const int32_t startMs = clock.nowMs();
-    // The clock as the shell reads it; the virtual clock is only peeked, so these readings do not move it.
-    const auto shellNowMs = [&] { return options.headless ? virtualClock.peekMs() : steadyClock.nowMs(); };
-    const auto elapsedMs = [&] {
-        const int32_t now = shellNowMs();
-        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startMs)));
-    };
-    bool framePresented = false;
-    window->setFrameObserver([&] {
-        recordings.frameEntered(elapsedMs(), movie, view, window->screen());
-        if (!framePresented) {
-            framePresented = true;
-            const auto realMs =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - startedAt);
-            if (options.debug)
-                std::fprintf(stderr, "kestrel: first frame presented %.3f ms after start\n",
-                             static_cast<double>(realMs.count()) / 1000.0);
-#ifdef __EMSCRIPTEN__
-            platform::web::firstFrameShown();
-#endif
-        }
-    });
-    movie.open();
-    window->show();
-
-    // The message loop.
-    int32_t exitCode = 0;
-    int64_t steps = 0;
-    int64_t nextMemoryReportMs = options.memoryEveryMs;
-    // How long the loop sleeps after a tick: until the next tick that acts,
-    // the built-in player's next move, a memory report or the end of the run
-    // (roundWaitMs bounds it).
-    const auto msUntilDue = [&] {
-        const int64_t elapsed = elapsedMs();
-        int64_t wait = msUntilTickActs(tickTimingOf(movie), shellNowMs()).value_or(kLongestRoundWaitMs);
-        const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
-        if (options.autoplay) {
-            if (const auto at = view.nextAutoplayMs(elapsed)) until(*at);
-        }
-        if (options.memoryEveryMs > 0) until(nextMemoryReportMs);
-        if (options.stopAfterMs > 0) until(options.stopAfterMs);
-        return roundWaitMs(wait);
-    };
-    int64_t rounds = 0;
-    for (bool running = true; running; ++rounds) {
-        if (instance && instance->raiseRequested()) window->raise();
-        platform::WindowMessage message;
-        while (window->peekMessage(message)) {
-            if (message.kind == platform::MessageKind::Quit) {
-                exitCode = message.value;
-                running = false;
-                break;
-            }
-            procedure.dispatch(message);
-        }
-        if (!running) break;
-        if (options.autoplay) {
-            platform::WindowMessage played;
-            while (view.autoplayInput(elapsedMs(), played))
-                procedure.dispatch(played);
-        }
-        if (!procedure.paused()) {
-            const int32_t lastFrameTime = movie.lastFrameTime;
-            movie.tick();
-            if (tickStepped(movie, lastFrameTime)) {
-                ++steps;
-                recordings.frameStep(steps, window->screen());
-                if (options.frames > 0 && steps >= options.frames) procedure.quitButton();
-            }
-            window->waitMessage(msUntilDue());
+    ShellRun run(options, factory);
+    if (const auto ended = run.start()) return *ended;
+    while (run.beginRound()) {
+        if (run.paused()) {
+            run.window().sleepMs(kLongestRoundWaitMs);
         } else {
-            window->sleepMs(100);
+            run.window().waitMessage(run.msUntilDue());
         }
-        if (headlessAudio) headlessAudio->advanceTo(virtualClock.peekMs());
-        if (options.memoryEveryMs > 0 && elapsedMs() >= nextMemoryReportMs) {
-            reportMemory(nextMemoryReportMs);
-            nextMemoryReportMs += options.memoryEveryMs;
-        }
-        if (options.stopAfterMs > 0 && elapsedMs() >= options.stopAfterMs) procedure.quitButton();
-        // SIGTERM, SIGINT, SIGHUP or SIGQUIT: as the quit button, so the settings are saved.
-        if (termination.requested()) {
-            termination.clear();
-            procedure.quitButton();
-        }
+        run.endRound();
     }
-
-    if (options.debug)
-        std::fprintf(stderr, "kestrel: %lld loop rounds in %.3f s\n", static_cast<long long>(rounds),
-                     static_cast<double>(elapsedMs()) / 1000.0);
-
-    // Exit.
-    if (desktopWindow != nullptr) rememberPlacement(*desktopWindow);
-    termination.setUrgentHandler(nullptr);
-    window->setFrameObserver(nullptr);
-    procedure.setMovie(nullptr, nullptr);
-    runningView = nullptr;
-    playable.view.reset();
-    playable.movie.reset();
-    platformObject.reset();
-    platform::thePlatform = nullptr;
-    errno = 0;
-    if (recorder != nullptr && !options.recordAudio.empty() && !recorder->writeWav(options.recordAudio))
-        recordings.fail(options.recordAudio, errno != 0 ? std::strerror(errno) : "");
-    // An output that was not written whole fails the run.
-    if (!recordings.close() && exitCode == 0) exitCode = 1;
-    sound::theAudioDevice = nullptr;
-    audio.reset();
-    return exitCode;
+    return run.finish();
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The run in the page: the browser calls each round when its wait is over,
+// or at once when the page's input arrives meanwhile.
+struct PageRun {
+    ShellRun run;
+    void (*ended)(int exitCode);
+    long timer = 0;
+    // Also while a handler inside the round sleeps.
+    bool inRound = false;
+};
+
+void pageRound(void* data) {
+    auto* page = static_cast<PageRun*>(data);
+    page->inRound = true;
+    if (!page->run.beginRound()) {
+        page->run.desktopWindow()->setEventArrived(nullptr);
+        const int code = page->run.finish();
+        const auto ended = page->ended;
+        delete page;
+        ended(code);
+        return;
+    }
+    page->run.endRound();
+    page->inRound = false;
+    page->timer = emscripten_set_timeout(&pageRound, page->run.window().waitLimitMs(page->run.msUntilDue()), page);
+}
+
+} // namespace
+
+void runShellInPage(const Options& options, const MovieFactory& factory, void (*ended)(int exitCode)) {
+    auto* page = new PageRun{ShellRun(options, factory), ended};
+    if (const auto code = page->run.start()) {
+        delete page;
+        ended(*code);
+        return;
+    }
+    page->run.desktopWindow()->setEventArrived([page] {
+        if (page->inRound) return;
+        emscripten_clear_timeout(page->timer);
+        page->timer = emscripten_set_timeout(&pageRound, 0, page);
+    });
+    pageRound(page);
+}
+#endif
 
 } // namespace kestrel::app

@@ -29,6 +29,14 @@ namespace kestrel::app {
 // output (a recording, a trace, a picture) could not be written whole.
 int runShell(const Options& options, const MovieFactory& factory);
 
+#ifdef __EMSCRIPTEN__
+// The same run in a page, whose thread belongs to the browser: the browser
+// calls each round of the loop when its wait is over, and this returns after
+// the start. `ended` is told the exit code once the window has closed (or the
+// run ends before its loop).
+void runShellInPage(const Options& options, const MovieFactory& factory, void (*ended)(int exitCode));
+#endif
+
 // Whether the tick that just ran stepped a frame, from the movie's timing
 // fields: a step sets lastFrameTime to the tick's time. `lastFrameTimeBefore`
 // is lastFrameTime as it was before the tick.

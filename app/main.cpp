@@ -65,9 +65,13 @@ int main(int argc, char** argv) {
         // As if the program carried no container: the file is read instead.
         platform::setMediaFileOverride(options->media);
     }
-    const int exitCode = app::runShell(*options, app::makeMovie);
 #ifdef __EMSCRIPTEN__
-    platform::web::runEnded(exitCode);
+    // In a page the browser runs the loop: main returns at once, and the page
+    // hears of the run's end.
+    if (!options->headless) {
+        app::runShellInPage(*options, app::makeMovie, &platform::web::runEnded);
+        return 0;
+    }
 #endif
-    return exitCode;
+    return app::runShell(*options, app::makeMovie);
 }

@@ -56,6 +56,9 @@ class ShellWindow : public Window {
     // Waits between two rounds of the message loop until input arrives or
     // `timeoutMs` have passed, whichever comes first.
     virtual void waitMessage(int32_t timeoutMs) = 0;
+    // The wait between two rounds cut to what the window itself needs (a
+    // moving pointer is moved on at a steady pace).
+    virtual int32_t waitLimitMs(int32_t timeoutMs) const { return timeoutMs; }
 
   protected:
     // Moves the device's waiting input into the input queue (queueInput).

@@ -314,6 +314,7 @@
     const args = [];
     if (params.has('trace')) args.push('--trace', '/dev/stdout'); // for tests: a trace line per frame
     if (params.has('debug')) args.push('--debug');
+    if (params.has('autoplay')) args.push('--autoplay'); // the demo: the built-in player plays
     window.Module = {
       canvas,
       arguments: args,

@@ -1,4 +1,6 @@
-// The time from navigation to the player's first frame in headless Chromium, over several loads.
+// The time from navigation to the player's first frame in headless Chromium, over several loads,
+// each with a cold cache: the browser's cache (compiled code with it) and the site's storage
+// (service worker, caches, IndexedDB) are cleared before it.
 //   node --experimental-websocket bench/web/first_frame.mjs SITE_URL LOADS PROFILE_DIR
 // Prints one line: the times in milliseconds, in load order.
 import { spawn } from 'node:child_process';
@@ -22,7 +24,11 @@ try {
   const send = (method, params = {}) => new Promise((resolve) => { pending.set(++id, resolve); socket.send(JSON.stringify({ id, method, params })); });
   await send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
   const times = [];
+  await send('Network.enable');
   for (let n = 0; n < loads; n++) {
+    await send('Page.navigate', { url: 'about:blank' });
+    await send('Network.clearBrowserCache');
+    await send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
     await send('Page.navigate', { url });
     let ms;
     for (let i = 0; i < 300 && ms === undefined; i++) {

@@ -44,6 +44,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     prepareSystemVideo();
+    // A present in a page returns at once: the browser shows the canvas when
+    // the loop's round has given the thread back.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
@@ -105,11 +108,17 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
     // The alpha byte of 32-bit pixels is not shown.
     SDL_SetTextureBlendMode(w->texture_, SDL_BLENDMODE_NONE);
+#ifdef __EMSCRIPTEN__
+    SDL_AddEventWatch(&SdlWindow::watchEvent, w.get());
+#endif
     w->showScreen(kWholeScreen);
     return w;
 }
 
 SdlWindow::~SdlWindow() {
+#ifdef __EMSCRIPTEN__
+    SDL_DelEventWatch(&SdlWindow::watchEvent, this);
+#endif
     gamepad_.reset();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -181,25 +190,37 @@ WindowPlacement SdlWindow::placement() const {
 
 void SdlWindow::sleepMs(int32_t ms) {
 #ifdef __EMSCRIPTEN__
-    // Gives the page back to the browser meanwhile: it paints and takes input.
+    // Only a handler's wait sleeps in a page (the loop's own waits are the
+    // browser's): the page goes back to the browser meanwhile, to paint and take
+    // input, and the handler's stack is put back afterwards.
     emscripten_sleep(static_cast<unsigned>(ms));
 #else
     SDL_Delay(static_cast<Uint32>(ms));
 #endif
 }
 
-void SdlWindow::waitMessage(int32_t timeoutMs) {
-    if (messageWaiting()) return;
-    // While the pad's pointer moves it is moved on at a steady pace.
-    if (gamepad_->pointer().moving()) timeoutMs = std::min(timeoutMs, kPadPointerStepMs);
 #ifdef __EMSCRIPTEN__
-    // The page's input arrives while the browser has the thread; it is
-    // handled at the end of the sleep, by the next deadline at the latest.
-    emscripten_sleep(static_cast<unsigned>(timeoutMs));
+int SdlWindow::watchEvent(void* window, SDL_Event*) {
+    const auto& arrived = static_cast<SdlWindow*>(window)->eventArrived_;
+    if (arrived) arrived();
+    return 1;
+}
+#endif
+
+int32_t SdlWindow::waitLimitMs(int32_t timeoutMs) const {
+    return gamepad_->pointer().moving() ? std::min(timeoutMs, kPadPointerStepMs) : timeoutMs;
+}
+
+void SdlWindow::waitMessage(int32_t timeoutMs) {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser waits between the rounds (the page's input
+    // arrives meanwhile); a round never waits here.
+    (void)timeoutMs;
 #else
+    if (messageWaiting()) return;
     // The thread sleeps in the window system's wait, which pumps the events
     // that came meanwhile into SDL's queue and leaves them there for pumpInput.
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    SDL_WaitEventTimeout(nullptr, waitLimitMs(timeoutMs));
     pumped_ = true;
 #endif
 }
@@ -368,6 +389,15 @@ void SdlWindow::translate(const SDL_Event& event) {
 }
 
 void SdlWindow::showScreen(const PixelRect& changed) {
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas takes the changed rectangle itself, unless the pad's
+    // pointer is drawn over the screen.
+    if (!gamepad_->pointer().inUse()) {
+        canvas_.show(screen(), changed);
+        ++framesShown_;
+        return;
+    }
+#endif
     // The changed rectangle goes to the texture straight from the screen
     // memory: a locked texture would be one more copy (the renderer's staging
     // memory, then the texture).
@@ -381,6 +411,15 @@ void SdlWindow::showScreen(const PixelRect& changed) {
 }
 
 void SdlWindow::render() {
+#ifdef __EMSCRIPTEN__
+    if (!gamepad_->pointer().inUse()) {
+        canvas_.show(screen(), kWholeScreen);
+        ++framesShown_;
+        return;
+    }
+    // The texture has not followed the canvas's presents.
+    SDL_UpdateTexture(texture_, nullptr, screen().pixels, screen().yPitchBytes);
+#endif
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);

@@ -6,6 +6,7 @@
 // into the device's pen messages, virtual keys and characters; focus,
 // low-memory and quit events; gamepads as the pen (SdlGamepad); SDL message boxes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,9 @@
 #include "platform/ShellWindow.h"
 #include "platform/WindowPlacement.h"
 #include "platform/sdl/SdlGamepad.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/PageCanvas.h"
+#endif
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -44,6 +48,7 @@ class SdlWindow final : public ShellWindow {
     void raise() override;
     void sleepMs(int32_t ms) override;
     void waitMessage(int32_t timeoutMs) override;
+    int32_t waitLimitMs(int32_t timeoutMs) const override;
 
     // Whole frames shown since the window opened.
     uint64_t framesShown() const { return framesShown_; }
@@ -55,6 +60,11 @@ class SdlWindow final : public ShellWindow {
     WindowPlacement placement() const;
     // The placement the window was opened with.
     const WindowPlacement& openedWith() const { return openedWith_; }
+#ifdef __EMSCRIPTEN__
+    // Told whenever SDL takes an event from the page (input, the page shown
+    // or hidden), as it arrives: the page's loop waits for it.
+    void setEventArrived(std::function<void()> arrived) { eventArrived_ = std::move(arrived); }
+#endif
 
   protected:
     void pumpInput() override;
@@ -90,6 +100,11 @@ class SdlWindow final : public ShellWindow {
     int32_t windowedHeight_ = 0;
     WindowPlacement openedWith_;
     uint64_t framesShown_ = 0;
+#ifdef __EMSCRIPTEN__
+    PageCanvas canvas_;
+    std::function<void()> eventArrived_;
+    static int watchEvent(void* window, SDL_Event* event);
+#endif
 };
 
 } // namespace kestrel::platform

@@ -1,5 +1,5 @@
 #pragma once
-// The web page around the player (web/shell.html): the player tells it what
+// The web page around the player (web/index.html with web/page.js): the player tells it what
 // happens, and it keeps the data folder in the browser's storage. Outside a
 // page (the same build under node) every call does nothing.
 namespace kestrel::platform::web {
