@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace kestrel::platform {
@@ -49,17 +51,22 @@ bool putAll(SDL_AudioStream* stream, const uint8_t* data, size_t sizeBytes, size
     return true;
 }
 
-// The stream resamples and mixes channels into 16-bit samples; the step to
-// 8 bits is ours, rounding to nearest so that 16-bit silence stays at 128 and
-// 8-bit samples come back unchanged (SDL's own 8-bit output is offset by one).
-uint8_t to8Bit(int16_t sample) { return static_cast<uint8_t>(std::min((sample + 32768 + 128) >> 8, 255)); }
+// The stream resamples and mixes channels in floating point; the steps to 16
+// and then 8 bits are ours, so that they round the same way on every
+// processor (the library's own step truncates in plain code and rounds in its
+// vector code). Rounding to nearest keeps 16-bit silence at 128 and brings
+// 8-bit samples back unchanged (the library's own 8-bit output is offset by one).
+uint8_t to8Bit(float sample) {
+    const float wide = std::nearbyint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
+    return static_cast<uint8_t>(std::min((static_cast<int32_t>(wide) + 32768 + 128) >> 8, 255));
+}
 
 // Converts `frames` frames of SDL format `format` to the target through an
 // audio stream and appends them to `out`.
 bool resample(SDL_AudioFormat format, uint16_t channels, uint32_t rate, const uint8_t* data, size_t frames,
               uint8_t silence, const WaveFormat& target, std::vector<uint8_t>& out) {
     std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
-        SDL_NewAudioStream(format, static_cast<Uint8>(channels), static_cast<int>(rate), AUDIO_S16SYS,
+        SDL_NewAudioStream(format, static_cast<Uint8>(channels), static_cast<int>(rate), AUDIO_F32SYS,
                            static_cast<Uint8>(target.channels), static_cast<int>(target.samplesPerSec)));
     if (!stream) return false;
     const size_t frameBytes = SDL_AUDIO_BITSIZE(format) / 8u * channels;
@@ -73,13 +80,13 @@ bool resample(SDL_AudioFormat format, uint16_t channels, uint32_t rate, const ui
 
     const uint64_t expectedFrames = (static_cast<uint64_t>(frames) * target.samplesPerSec + rate / 2) / rate;
     const size_t wantSamples = static_cast<size_t>(expectedFrames) * target.channels;
-    std::vector<int16_t> wide(std::min<size_t>(wantSamples, kPieceBytes / 2));
+    std::vector<float> wide(std::min<size_t>(wantSamples, kPieceBytes / sizeof(float)));
     out.reserve(out.size() + wantSamples);
     for (size_t got = 0; got < wantSamples;) {
         const size_t n = std::min(wantSamples - got, wide.size());
-        const int bytes = SDL_AudioStreamGet(stream.get(), wide.data(), static_cast<int>(n * 2));
+        const int bytes = SDL_AudioStreamGet(stream.get(), wide.data(), static_cast<int>(n * sizeof(float)));
         if (bytes <= 0) break;
-        const size_t samples = static_cast<size_t>(bytes) / 2;
+        const size_t samples = static_cast<size_t>(bytes) / sizeof(float);
         for (size_t i = 0; i < samples; ++i)
             out.push_back(to8Bit(wide[i]));
         got += samples;
