@@ -4,27 +4,14 @@
 //   node --experimental-websocket bench/web/main_thread.mjs SITE_URL PROFILE_DIR FROM_S SPAN_S
 // Loads SITE_URL?autoplay, waits FROM_S seconds after the first frame (the match under way), then
 // measures SPAN_S seconds. Prints one line: milliseconds of main-thread time per second of play.
-import { spawn } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { openChromium } from './chromium.mjs';
 
 const [url, profile] = process.argv.slice(2, 4);
 const [fromS, spanS] = process.argv.slice(4, 6).map(Number);
-const port = 9800 + (process.pid % 90);
-const chromium = spawn('chromium', ['--headless=new', '--no-sandbox', '--disable-gpu', '--mute-audio',
-  '--autoplay-policy=no-user-gesture-required', `--remote-debugging-port=${port}`, `--user-data-dir=${profile}`,
-  'about:blank'], { stdio: 'ignore' });
+const browser = await openChromium(profile, ['--mute-audio', '--autoplay-policy=no-user-gesture-required']);
+const send = browser.send;
 try {
-  let target;
-  for (let i = 0; i < 100 && !target; i++) {
-    try { target = (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()).find((t) => t.type === 'page'); }
-    catch { await sleep(100); }
-  }
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  await new Promise((resolve) => { socket.onopen = resolve; });
-  let id = 0;
-  const pending = new Map();
-  socket.onmessage = (e) => { const m = JSON.parse(e.data); if (pending.has(m.id)) { pending.get(m.id)(m.result); pending.delete(m.id); } };
-  const send = (method, params = {}) => new Promise((resolve) => { pending.set(++id, resolve); socket.send(JSON.stringify({ id, method, params })); });
   const metrics = async () => {
     const { metrics: list } = await send('Performance.getMetrics');
     return Object.fromEntries(list.map((m) => [m.name, m.value]));
@@ -44,7 +31,6 @@ try {
   const after = await metrics();
   const seconds = after.Timestamp - before.Timestamp;
   console.log(((after.TaskDuration - before.TaskDuration) * 1000 / seconds).toFixed(1));
-  socket.close();
 } finally {
-  chromium.kill();
+  browser.close();
 }

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # The same game in both builds: two minutes of the built-in player give a byte-identical trace,
-# identical screenshots and the same settings file natively and under node. The sound recordings
-# start and end every sound on the same sample; the sounds' rate conversion still rounds a few
-# samples one or two steps apart between the two builds, so they are compared within 2 steps
-# (a sound started a buffer early or late differs by far more), and the count is reported.
+# identical screenshots, the same settings file and the same sound recording, natively and under
+# node.
 #   tests/web/same_game.sh NATIVE_KESTREL NODE_KESTREL_JS WORK_DIR
 set -euo pipefail
 native=$(realpath "$1") node_build=$(realpath "$2") work=$3
@@ -20,7 +18,7 @@ run native "$native"
 run node node --no-experimental-fetch "$node_build"
 
 status=0
-for f in trace.jsonl title.png rally.png later.png data/torvikset.txt; do
+for f in trace.jsonl title.png rally.png later.png data/torvikset.txt sound.wav; do
   if [ ! -s "$work/native/$f" ]; then
     echo "FAIL: the native run wrote no $f"; status=1
   elif cmp -s "$work/native/$f" "$work/node/$f"; then
@@ -29,16 +27,6 @@ for f in trace.jsonl title.png rally.png later.png data/torvikset.txt; do
     echo "FAIL: $f differs: $(cmp "$work/native/$f" "$work/node/$f" 2>&1 | head -1)"; status=1
   fi
 done
-python3 - "$work/native/sound.wav" "$work/node/sound.wav" <<'PY' || status=1
-import sys
-a, b = (open(f, "rb").read() for f in sys.argv[1:3])
-if len(a) != len(b) or len(a) < 1000 or a[:44] != b[:44]:
-    print(f"FAIL: sound.wav differs in its header or length ({len(a)} and {len(b)} bytes)"); sys.exit(1)
-apart = [abs(x - y) for x, y in zip(a[44:], b[44:]) if x != y]
-if apart and max(apart) > 2:
-    print(f"FAIL: sound.wav: {len(apart)} samples differ, up to {max(apart)} steps"); sys.exit(1)
-print(f"ok: sound.wav within 2 steps ({len(apart)} of {len(a) - 44} samples differ)")
-PY
 lines=$(wc -l <"$work/native/trace.jsonl")
 [ "$lines" -gt 1000 ] || { echo "FAIL: the trace has only $lines lines"; status=1; }
 exit $status
