@@ -1,7 +1,7 @@
 // Headless Chromium driven through the DevTools protocol, for the browser benchmarks.
 //   const browser = await openChromium(profileDir, ['--mute-audio']);
 //   await browser.send('Page.navigate', { url }); ...; browser.close();
-// send(method, params) resolves with the command's result.
+// send(method, params) resolves with the command's result; pid is the browser's process.
 import { spawn } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -28,7 +28,7 @@ export async function openChromium(profile, flags = []) {
       pending.set(++id, resolve);
       socket.send(JSON.stringify({ id, method, params }));
     });
-    return { send, close: () => { socket.close(); chromium.kill(); } };
+    return { send, pid: chromium.pid, close: () => { socket.close(); chromium.kill(); } };
   } catch (error) {
     chromium.kill();
     throw error;
