@@ -47,6 +47,12 @@ class SdlWindow final : public ShellWindow {
     void show() override;
     void raise() override;
     void sleepMs(int32_t ms) override;
+#ifdef __EMSCRIPTEN__
+    // In a page each wait is a return to the browser and a task when it ends:
+    // a handler's polling wait sleeps a display frame rather than a millisecond.
+    void waitBriefly() override { sleepMs(kPageFrameMs); }
+    static constexpr int32_t kPageFrameMs = 16;
+#endif
     void waitMessage(int32_t timeoutMs) override;
     int32_t waitLimitMs(int32_t timeoutMs) const override;
 
