@@ -27,11 +27,12 @@ key='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kestrel'
 
 wine "$setup" /S || fail "the installer failed"
 wineserver -w                           # the registry reaches user.reg then
-for f in kestrel.exe README.txt LICENSE.txt Uninstall.exe; do
+for f in kestrel.exe kmvtool.exe README.txt LICENSE.txt Uninstall.exe; do
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
-cmp -s "$installed/kestrel.exe" "$(dirname "$setup")/../build/windows/package/"*/kestrel.exe ||
-  fail "the installed kestrel.exe is not the packaged one"
+for f in kestrel.exe kmvtool.exe; do
+  cmp -s "$installed/$f" "$(dirname "$setup")/../build/windows/package/"*/$f || fail "the installed $f is not the packaged one"
+done
 [ -f "$shortcut" ] || fail "no Start-menu entry \"Zenith Rally\""
 strings -e l "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' ||
   strings "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' || fail "the Start-menu entry does not start kestrel.exe"
