@@ -5,7 +5,7 @@
 # lists only the commands the Windows tool has, and the commands that draw say plainly that it
 # has not got them. Needs the wine environment of wine_env.sh.
 set -u
-native=$1 exe=$2 container=$3 cast=$4
+native=$(realpath "$1") exe=$(realpath "$2") container=$(realpath "$3") cast=$(realpath "$4")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
