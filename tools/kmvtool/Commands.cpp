@@ -34,7 +34,7 @@ struct Command {
     std::string_view usage;
     std::vector<std::string> valued;
     std::vector<std::string> switches;
-    std::string_view needs; // the libraries it draws or encodes with, for a command that may be left out
+    std::string_view needs;    // the libraries it draws or encodes with, for a command that may be left out
     bool wordsAsGiven = false; // its words reach it unparsed, as positional ones
 };
 
@@ -110,8 +110,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const Command& c : kCommands) {
         if (command != c.name) continue;
         if (c.run == nullptr) {
-            err << "kmvtool " << command << ": this build of kmvtool does not have the " << command << " command: "
-                << c.needs << ", which the Windows build leaves out; the Linux build of kmvtool has it\n";
+            err << "kmvtool " << command << ": this build of kmvtool does not have the " << command
+                << " command: " << c.needs
+                << ", which the Windows build leaves out; the Linux build of kmvtool has it\n";
             return 2;
         }
         Options o;

@@ -11,7 +11,6 @@
 #include "tools/kmvtool/TextRenderer.h"
 #include "tools/kmvtool/WavCodec.h"
 
-
 namespace kestrel::kmvtool {
 namespace {
 
