@@ -40,7 +40,9 @@ wineserver -p                           # one server for every test program: eac
 # the output pipe through which ctest reads each test program's list of tests.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 started=$SECONDS
-check "unit tests" ctest --test-dir build/windows --output-on-failure -j 2 --timeout 300
+# Now and then wine fails to start a program at all in a busy prefix (no line of its output, a
+# failure status, a tenth of a second): a test that fails runs once more, and fails if it fails again.
+check "unit tests" ctest --test-dir build/windows --output-on-failure -j 2 --timeout 300 --repeat until-pass:2
 echo "unit tests in $(( SECONDS - started )) s"
 
 step "imports"
