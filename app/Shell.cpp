@@ -15,6 +15,7 @@
 #include "app/GifWriter.h"
 #include "app/HeadlessAudio.h"
 #include "app/KeyInput.h"
+#include "app/ReplayLink.h"
 #include "app/ScreenCapture.h"
 #include "app/TickDeadline.h"
 #include "app/TraceWriter.h"
@@ -190,9 +191,10 @@ int runShell(const Options& options, const MovieFactory& factory) {
         input = std::move(*script);
     }
     Recordings recordings(options);
+    ReplayLink replay(options);
     {
         std::string error;
-        if (!recordings.open(error)) {
+        if (!recordings.open(error) || !replay.open(error)) {
             complain(error);
             return 2;
         }
@@ -208,13 +210,16 @@ int runShell(const Options& options, const MovieFactory& factory) {
     }
 
     // The window with its display, and the clock.
-    const int32_t displayFormat = options.depth == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
+    const int32_t displayFormat = replay.depth() == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
     platform::SteadyClock steadyClock;
-    platform::VirtualClock virtualClock;
-    platform::Clock& clock = options.headless ? static_cast<platform::Clock&>(virtualClock) : steadyClock;
+    platform::VirtualClock virtualClock(replay.startMs());
+    platform::Clock& clock =
+        replay.movieClock(options.headless ? static_cast<platform::Clock&>(virtualClock) : steadyClock, virtualClock);
     std::unique_ptr<platform::ShellWindow> window;
     platform::SdlWindow* desktopWindow = nullptr;
-    if (options.headless) {
+    if (replay.replaying()) {
+        window = replay.makeWindow(displayFormat);
+    } else if (options.headless) {
         window = std::make_unique<platform::HeadlessWindow>(
             displayFormat, virtualClock, options.stepMs, std::move(input),
             options.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
@@ -257,11 +262,12 @@ int runShell(const Options& options, const MovieFactory& factory) {
     std::optional<HeadlessAudio> headlessAudio;
     if (recorder != nullptr) headlessAudio.emplace(*audio, *recorder, virtualClock.peekMs());
 
-    auto platformObject = std::make_unique<platform::PlatformObject>(clock, window.get());
+    auto platformObject = std::make_unique<platform::PlatformObject>(clock, &replay.movieWindow(*window));
     platform::thePlatform = platformObject.get();
 
     WindowProcedure procedure(*window, *platformObject, keys);
     window->setProcedure([&procedure](const platform::WindowMessage& m) { procedure.dispatch(m); });
+    replay.attach(procedure, *window);
     // A display that goes away ends the program inside the window library;
     // the quit button's stop (the settings saved) comes first.
     struct DisplayWatch {
@@ -296,7 +302,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     };
     bool framePresented = false;
     window->setFrameObserver([&] {
-        recordings.frameEntered(elapsedMs(), movie, view, window->screen());
+        recordings.frameEntered(replay.frameShown(elapsedMs()), movie, view, window->screen());
         if (!framePresented) {
             framePresented = true;
             const auto realMs =
@@ -371,6 +377,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
             termination.clear();
             procedure.quitButton();
         }
+        replay.endRound();
     }
 
     if (options.debug)
@@ -390,8 +397,9 @@ int runShell(const Options& options, const MovieFactory& factory) {
     errno = 0;
     if (recorder != nullptr && !options.recordAudio.empty() && !recorder->writeWav(options.recordAudio))
         recordings.fail(options.recordAudio, errno != 0 ? std::strerror(errno) : "");
-    // An output that was not written whole fails the run.
+    // An output that was not written whole fails the run, as does a replay it did not follow.
     if (!recordings.close() && exitCode == 0) exitCode = 1;
+    if (!replay.close() && exitCode == 0) exitCode = 1;
     sound::theAudioDevice = nullptr;
     audio.reset();
     return exitCode;

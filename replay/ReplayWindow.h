@@ -1,0 +1,34 @@
+#pragma once
+// The window of a replayed run: no display; the input of each loop round
+// comes from the replay, in the order and at the places the recording had
+// it, and so do the answers to message boxes. The loop's waits end the round
+// (the recorded clock readings, not the waits, move time on).
+#include "platform/ShellWindow.h"
+#include "replay/ReplaySession.h"
+
+namespace kestrel::replay {
+
+class ReplayWindow final : public platform::ShellWindow {
+  public:
+    // The session is not owned and outlives the window.
+    ReplayWindow(int32_t displayFormat, ReplaySession& session) : ShellWindow(displayFormat), session_(session) {}
+
+    platform::MessageBoxAnswer messageBox(std::string_view caption, std::string_view text,
+                                          platform::MessageBoxButtons buttons) override;
+    void show() override {}
+    void raise() override {}
+    void sleepMs(int32_t) override { endRound(); }
+    void waitMessage(int32_t) override { endRound(); }
+    void waitBriefly() override {}
+
+  protected:
+    void pumpInput() override;
+    void showScreen(const platform::PixelRect&) override {}
+
+  private:
+    void endRound();
+
+    ReplaySession& session_;
+};
+
+} // namespace kestrel::replay

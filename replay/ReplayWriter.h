@@ -1,0 +1,46 @@
+#pragma once
+// Writes a replay as the run goes: the header at once, then the records of
+// each loop round, written and flushed at the round's end, so that a run
+// that ends abruptly leaves its replay up to the last round it finished.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "replay/ReplayFormat.h"
+
+namespace kestrel::replay {
+
+class ReplayWriter {
+  public:
+    // Creates `file` (replacing one that is there) and writes the header;
+    // false with the system's reason in `error` when it cannot.
+    bool open(const std::filesystem::path& file, const Header& header, std::string& error);
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Adds a record to the round being written.
+    void write(const Record& record);
+    // Ends the round: its records reach the file, flushed.
+    void endRound();
+    // Writes the end of the run and closes the file; false when some bytes
+    // could not be written (failure() says why). Nothing when not open.
+    bool close();
+    const std::string& failure() const { return failure_; }
+
+    // The bytes written so far, the header included.
+    uint64_t bytesWritten() const { return written_; }
+
+  private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    void flush();
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    CodingState state_;
+    std::string pending_;
+    uint64_t written_ = 0;
+    std::string failure_;
+};
+
+} // namespace kestrel::replay
