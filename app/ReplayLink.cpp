@@ -99,8 +99,9 @@ bool ReplayLink::open(std::string& error) {
     return true;
 }
 
-std::unique_ptr<platform::ShellWindow> ReplayLink::makeWindow(int32_t displayFormat) {
-    return std::make_unique<replay::ReplayWindow>(displayFormat, *session_);
+std::unique_ptr<platform::ShellWindow> ReplayLink::makeWindow(int32_t displayFormat,
+                                                              platform::VirtualClock& virtualClock) {
+    return std::make_unique<replay::ReplayWindow>(displayFormat, *session_, virtualClock);
 }
 
 platform::Clock& ReplayLink::movieClock(platform::Clock& clock, platform::VirtualClock& virtualClock) {
@@ -148,7 +149,7 @@ int64_t ReplayLink::frameShown(int64_t ms) {
     return ms;
 }
 
-void ReplayLink::endRound() { writer_.endRound(); }
+void ReplayLink::endRound(int32_t nowMs) { writer_.endRound(nowMs); }
 
 bool ReplayLink::close() {
     if (closed_) return true;

@@ -42,8 +42,8 @@ class ReplayLink {
     int32_t depth() const { return depth_; }
     // Where the virtual clock starts: at the recording's first reading.
     int32_t startMs() const { return startMs_; }
-    // The window of a replayed run.
-    std::unique_ptr<platform::ShellWindow> makeWindow(int32_t displayFormat);
+    // The window of a replayed run, which moves `virtualClock` at each round's end.
+    std::unique_ptr<platform::ShellWindow> makeWindow(int32_t displayFormat, platform::VirtualClock& virtualClock);
 
     // The clock and the window the movie reads: `clock` and `window`
     // themselves, or their recording or replaying forms (which `virtualClock`
@@ -57,8 +57,8 @@ class ReplayLink {
     // The time a frame was shown, ms since the start: `ms` (and recorded),
     // or the recorded one when replaying.
     int64_t frameShown(int64_t ms);
-    // A round of the message loop ends.
-    void endRound();
+    // A round of the message loop ends at the loop's time `nowMs`.
+    void endRound(int32_t nowMs);
     // Ends the recording; false when it could not be written whole or the
     // replayed run did not follow its replay to the end (both said on stderr).
     bool close();

@@ -218,7 +218,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
     std::unique_ptr<platform::ShellWindow> window;
     platform::SdlWindow* desktopWindow = nullptr;
     if (replay.replaying()) {
-        window = replay.makeWindow(displayFormat);
+        window = replay.makeWindow(displayFormat, virtualClock);
     } else if (options.headless) {
         window = std::make_unique<platform::HeadlessWindow>(
             displayFormat, virtualClock, options.stepMs, std::move(input),
@@ -377,7 +377,7 @@ int runShell(const Options& options, const MovieFactory& factory) {
             termination.clear();
             procedure.quitButton();
         }
-        replay.endRound();
+        replay.endRound(shellNowMs());
     }
 
     if (options.debug)

@@ -199,6 +199,9 @@ void encodeRecord(const Record& record, CodingState& state, std::string& out) {
         state.frameMs = record.value;
         break;
     case RecordKind::RoundEnd:
+        e.difference(record.kind, wrappedDifference(record.value, state.clockMs));
+        e.check();
+        break;
     case RecordKind::End:
         e.tag(record.kind, 0);
         e.check();
@@ -277,9 +280,15 @@ DecodeResult decodeRecord(std::span<const uint8_t> bytes, size_t& offset, Coding
         r.value = last;
         break;
     }
-    case RecordKind::RoundEnd:
+    case RecordKind::RoundEnd: {
+        int32_t delta = 0;
+        if (!d.difference(argument, delta)) return result(false);
+        r.value = wrappedSum(next.clockMs, delta);
+        if (!d.check(state.hash, offset)) return result(false);
+        break;
+    }
     case RecordKind::End:
-        if (argument != 0) return bad("a round's end with the argument");
+        if (argument != 0) return bad("the end of the run with the argument");
         if (!d.check(state.hash, offset)) return result(false);
         break;
     case RecordKind::Pen: {

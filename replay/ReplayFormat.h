@@ -5,7 +5,10 @@
 // high four) and its operands as LEB128 varints, signed ones zigzag coded;
 // times and pen positions are differences from the record before of their
 // kind. Every round's end and the end of the run carry a check byte, the low
-// byte of the FNV-1a hash of all record bytes before it. docs/replay-format.md
+// byte of the FNV-1a hash of all record bytes before it. A round's end
+// carries the loop's time as it ended (which paces what runs on virtual
+// time in a replay, the sound output), as a difference from the last clock
+// reading. docs/replay-format.md
 // describes the layout byte by byte.
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +33,7 @@ inline constexpr uint32_t kMaxTextBytes = 16 * 1024 * 1024;
 
 enum class RecordKind : uint8_t {
     Clock = 0,      // a reading of the movie's clock, ms
-    RoundEnd = 1,   // the end of a round of the message loop
+    RoundEnd = 1,   // the end of a round of the message loop, at the loop's time ms
     Pen = 2,        // pen move, down or up at (x, y)
     Key = 3,        // key down, key up or character
     Signal = 4,     // focus gained or lost, low memory, the quit button
@@ -42,8 +45,8 @@ enum class RecordKind : uint8_t {
 };
 inline constexpr uint8_t kRecordKinds = 10;
 
-// One record. `value` is the time (Clock, FrameShown) or the answer
-// (MessageBox); `message` the input (Pen, Key, Signal, Command); `name` and
+// One record. `value` is the time (Clock, RoundEnd, FrameShown) or the
+// answer (MessageBox); `message` the input (Pen, Key, Signal, Command); `name` and
 // `text` the file read (TextFile).
 struct Record {
     RecordKind kind = RecordKind::End;

@@ -61,12 +61,14 @@ bool ReplaySession::nextInput(platform::WindowMessage& message) {
     return true;
 }
 
-void ReplaySession::endRound(const std::function<void(const platform::WindowMessage&)>& deliver) {
+int32_t ReplaySession::endRound(const std::function<void(const platform::WindowMessage&)>& deliver) {
     platform::WindowMessage message;
     while (nextInput(message))
         deliver(message);
     Record r;
-    if (take(RecordKind::RoundEnd, "the end of a loop round", r)) ++round_;
+    if (!take(RecordKind::RoundEnd, "the end of a loop round", r)) return lastClockMs_;
+    ++round_;
+    return r.value;
 }
 
 std::optional<std::string> ReplaySession::textFile(std::string_view name) {

@@ -32,7 +32,8 @@ class ReplaySession {
     // The next input message of the round, when the recording has one next.
     bool nextInput(platform::WindowMessage& message);
     // Ends the round: the input recorded before its end goes to `deliver`.
-    void endRound(const std::function<void(const platform::WindowMessage&)>& deliver);
+    // Gives the loop's time at the round's end.
+    int32_t endRound(const std::function<void(const platform::WindowMessage&)>& deliver);
     // The bytes of the text file `name` as the recording read them.
     std::optional<std::string> textFile(std::string_view name);
     platform::MessageBoxAnswer messageBoxAnswer(platform::MessageBoxButtons buttons);

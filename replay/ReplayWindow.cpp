@@ -26,7 +26,7 @@ void ReplayWindow::pumpInput() {
 }
 
 void ReplayWindow::endRound() {
-    session_.endRound([this](const platform::WindowMessage& message) { deliver(message); });
+    clock_.moveToMs(session_.endRound([this](const platform::WindowMessage& message) { deliver(message); }));
 }
 
 } // namespace kestrel::replay

@@ -28,10 +28,11 @@ void ReplayWriter::write(const Record& record) {
     if (file_ != nullptr) encodeRecord(record, state_, pending_);
 }
 
-void ReplayWriter::endRound() {
+void ReplayWriter::endRound(int32_t nowMs) {
     if (file_ == nullptr) return;
     Record end;
     end.kind = RecordKind::RoundEnd;
+    end.value = nowMs;
     encodeRecord(end, state_, pending_);
     flush();
 }

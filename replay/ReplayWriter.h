@@ -20,8 +20,8 @@ class ReplayWriter {
 
     // Adds a record to the round being written.
     void write(const Record& record);
-    // Ends the round: its records reach the file, flushed.
-    void endRound();
+    // Ends the round at the loop's time `nowMs`: its records reach the file, flushed.
+    void endRound(int32_t nowMs);
     // Writes the end of the run and closes the file; false when some bytes
     // could not be written (failure() says why). Nothing when not open.
     bool close();

@@ -113,7 +113,7 @@ TEST(ReplayFormat, EveryKindOfRecordReadsBackAsWritten) {
         simple(RecordKind::FrameShown, 0),
         simple(RecordKind::FrameShown, 33),
         simple(RecordKind::FrameShown, 3000000),
-        simple(RecordKind::RoundEnd),
+        simple(RecordKind::RoundEnd, 3000001),
     };
     std::string error;
     auto reader = ReplayReader::parse(bytesOf(fileOf(records)), error);
@@ -223,7 +223,7 @@ TEST(ReplayWriter, WritesEachRoundAsItEndsAndTheEndAtTheClose) {
     EXPECT_EQ(read(), headerText(header()));
     writer.write(clock(7));
     EXPECT_EQ(read(), headerText(header())); // not yet: the round goes on
-    writer.endRound();
+    writer.endRound(8);
     EXPECT_EQ(read().size(), headerText(header()).size() + 3); // reading, round's end, check
     ASSERT_TRUE(writer.close());
     auto reader = ReplayReader::parse(bytesOf(read()), error);

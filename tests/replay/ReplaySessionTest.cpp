@@ -38,7 +38,11 @@ struct Script {
         r.text = std::move(text);
         return add(r);
     }
-    Script& round() { return add(kind(RecordKind::RoundEnd)); }
+    Script& round(int32_t atMs = 0) {
+        Record r = kind(RecordKind::RoundEnd);
+        r.value = atMs;
+        return add(r);
+    }
     Script& end() { return add(kind(RecordKind::End)); }
 
     static Record kind(RecordKind k) {
@@ -62,7 +66,7 @@ TEST(ReplaySession, ServesTheRecordedValuesInTheirOrder) {
     ReplaySession s = Script()
                           .clock(1000)
                           .file("torvikset", "1 1 1 3 0 0")
-                          .round()
+                          .round(1003)
                           .pen(MessageKind::PenDown, 54, 298)
                           .clock(1004)
                           .pen(MessageKind::PenUp, 54, 298)
@@ -78,7 +82,7 @@ TEST(ReplaySession, ServesTheRecordedValuesInTheirOrder) {
     WindowMessage m;
     EXPECT_FALSE(s.nextInput(m)); // the round's end comes first
     std::vector<WindowMessage> delivered;
-    s.endRound([&](const WindowMessage& d) { delivered.push_back(d); });
+    EXPECT_EQ(s.endRound([&](const WindowMessage& d) { delivered.push_back(d); }), 1003);
     EXPECT_TRUE(delivered.empty());
     // One message at a time: what the first one makes the movie read comes before the second.
     ASSERT_TRUE(s.nextInput(m));
