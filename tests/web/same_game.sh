@@ -4,6 +4,7 @@
 # start and end every sound on the same sample; the sounds' rate conversion still rounds a few
 # samples one or two steps apart between the two builds, so they are compared within 2 steps
 # (a sound started a buffer early or late differs by far more), and the count is reported.
+# The native run's replay (--record), played under node, gives the same trace again.
 #   tests/web/same_game.sh NATIVE_KESTREL NODE_KESTREL_JS WORK_DIR
 set -euo pipefail
 native=$(realpath "$1") node_build=$(realpath "$2") work=$3
@@ -16,8 +17,11 @@ run() { # name command...
      --record-audio sound.wav \
      --screenshot-at 130:title.png --screenshot-at 1000:rally.png --screenshot-at 3000:later.png)
 }
-run native "$native"
+run native "$native" --record match.krp
 run node node --no-experimental-fetch "$node_build"
+mkdir -p "$work/node-replay/data"
+(cd "$work/node-replay" && node --no-experimental-fetch "$node_build" --headless --replay ../native/match.krp \
+   --trace trace.jsonl --data-dir data)
 
 status=0
 for f in trace.jsonl title.png rally.png later.png data/torvikset.txt; do
@@ -39,6 +43,12 @@ if apart and max(apart) > 2:
     print(f"FAIL: sound.wav: {len(apart)} samples differ, up to {max(apart)} steps"); sys.exit(1)
 print(f"ok: sound.wav within 2 steps ({len(apart)} of {len(a) - 44} samples differ)")
 PY
+if cmp -s "$work/native/trace.jsonl" "$work/node-replay/trace.jsonl"; then
+  echo "ok: the native run's replay under node gives the same trace ($(stat -c %s "$work/native/match.krp") bytes of replay)"
+else
+  echo "FAIL: the replay under node: $(cmp "$work/native/trace.jsonl" "$work/node-replay/trace.jsonl" 2>&1 | head -1)"
+  status=1
+fi
 lines=$(wc -l <"$work/native/trace.jsonl")
 [ "$lines" -gt 1000 ] || { echo "FAIL: the trace has only $lines lines"; status=1; }
 exit $status
