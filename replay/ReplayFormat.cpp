@@ -260,7 +260,16 @@ DecodeResult decodeRecord(std::span<const uint8_t> bytes, size_t& offset, Coding
     if (!d.byte(tag)) return result(false);
     const uint8_t kind = tag & 0x0F;
     const auto argument = static_cast<uint8_t>(tag >> 4);
-    if (kind >= kRecordKinds) {
+    if (tag == 0) {
+        // The writer's unused room, left by a run that did not close its replay.
+        for (size_t i = offset; i < bytes.size(); ++i)
+            if (bytes[i] != 0) {
+                d.damage("a zero byte where a record begins, and records after it");
+                return result(false);
+            }
+        return result(false);
+    }
+    if (kind == 0 || kind >= kRecordKinds) {
         d.damage("an unknown record kind " + std::to_string(kind));
         return result(false);
     }

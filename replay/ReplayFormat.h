@@ -31,19 +31,21 @@ inline constexpr size_t kMaxHeaderBytes = 4096;
 inline constexpr uint32_t kMaxNameBytes = 4096;
 inline constexpr uint32_t kMaxTextBytes = 16 * 1024 * 1024;
 
+// Kind 0 begins no record: a zero byte where a record would begin, and every
+// byte after it zero, is room the writer had taken but not used.
 enum class RecordKind : uint8_t {
-    Clock = 0,      // a reading of the movie's clock, ms
-    RoundEnd = 1,   // the end of a round of the message loop, at the loop's time ms
-    Pen = 2,        // pen move, down or up at (x, y)
-    Key = 3,        // key down, key up or character
-    Signal = 4,     // focus gained or lost, low memory, the quit button
-    Command = 5,    // a menu command
-    TextFile = 6,   // a text file read: its name and its bytes, or none
-    MessageBox = 7, // the answer to a message box
-    FrameShown = 8, // a frame entry presented, ms since the run's first clock reading
-    End = 9,        // the run ended
+    Clock = 1,       // a reading of the movie's clock, ms
+    RoundEnd = 2,    // the end of a round of the message loop, at the loop's time ms
+    Pen = 3,         // pen move, down or up at (x, y)
+    Key = 4,         // key down, key up or character
+    Signal = 5,      // focus gained or lost, low memory, the quit button
+    Command = 6,     // a menu command
+    TextFile = 7,    // a text file read: its name and its bytes, or none
+    MessageBox = 8,  // the answer to a message box
+    FrameShown = 9,  // a frame entry presented, ms since the run's first clock reading
+    End = 10,        // the run ended
 };
-inline constexpr uint8_t kRecordKinds = 10;
+inline constexpr uint8_t kRecordKinds = 11;
 
 // One record. `value` is the time (Clock, RoundEnd, FrameShown) or the
 // answer (MessageBox); `message` the input (Pen, Key, Signal, Command); `name` and
@@ -84,7 +86,7 @@ void encodeRecord(const Record& record, CodingState& state, std::string& out);
 
 enum class DecodeResult {
     Ok,
-    Truncated, // the bytes end inside the record
+    Truncated, // the bytes end inside the record, or only zero bytes are left
     Damaged,   // the bytes cannot be a record (`error` says why)
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 // Writes a replay as the run goes: the header at once, then the records of
-// each loop round, written and flushed at the round's end, so that a run
-// that ends abruptly leaves its replay up to the last round it finished.
-#include <cstdio>
+// each loop round, which reach the file when the round ends (ReplayOutput),
+// so that a run that ends abruptly leaves its replay up to the last round it
+// finished.
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "replay/ReplayFormat.h"
+#include "replay/ReplayOutput.h"
 
 namespace kestrel::replay {
 
@@ -16,11 +16,13 @@ class ReplayWriter {
     // Creates `file` (replacing one that is there) and writes the header;
     // false with the system's reason in `error` when it cannot.
     bool open(const std::filesystem::path& file, const Header& header, std::string& error);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return output_.isOpen(); }
 
     // Adds a record to the round being written.
-    void write(const Record& record);
-    // Ends the round at the loop's time `nowMs`: its records reach the file, flushed.
+    void write(const Record& record) {
+        if (isOpen()) encodeRecord(record, state_, pending_);
+    }
+    // Ends the round at the loop's time `nowMs`: its records reach the file.
     void endRound(int32_t nowMs);
     // Writes the end of the run and closes the file; false when some bytes
     // could not be written (failure() says why). Nothing when not open.
@@ -31,12 +33,9 @@ class ReplayWriter {
     uint64_t bytesWritten() const { return written_; }
 
   private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
     void flush();
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    ReplayOutput output_;
     CodingState state_;
     std::string pending_;
     uint64_t written_ = 0;

@@ -24,7 +24,7 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     const auto o = parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
                                       "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
                                       "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
-                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60",
+                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60 --record r.krp",
                                       words),
                                 error);
     ASSERT_TRUE(o) << error;
@@ -49,6 +49,10 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     EXPECT_EQ(o->scale, 3);
     EXPECT_TRUE(o->fullscreen);
     EXPECT_EQ(o->memoryEveryMs, 60000);
+    EXPECT_EQ(o->record, "r.krp");
+    const auto replay = parseOptions(split("--headless --replay r.krp --trace t.jsonl", words), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->replay, "r.krp");
 
     const auto defaults = parseOptions({}, error);
     ASSERT_TRUE(defaults);
@@ -97,6 +101,11 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
         {"--input in.txt", "--input needs --headless"},
         {"--record-audio a.wav", "--record-audio needs --headless"},
         {"--step-ms 5", "--step-ms needs --headless"},
+        {"--replay r.krp", "--replay needs --headless"},
+        {"--headless --replay r.krp --autoplay", "--autoplay does not go with --replay"},
+        {"--headless --replay r.krp --input in.txt", "--input does not go with --replay"},
+        {"--headless --replay r.krp --step-ms 2", "--step-ms does not go with --replay"},
+        {"--record", "--record needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words;
@@ -115,7 +124,7 @@ TEST(Options, HelpListsTheOptionsAndTheKeys) {
                              "--gif",          "--trace",  "--data-dir",
                              "--answer",       "--media",  "--depth",
                              "--debug",        "--scale",  "--fullscreen",
-                             "--memory-every", "Ctrl+Q",   "f1",
+                             "--memory-every", "--record", "--replay", "Ctrl+Q",   "f1",
                              "button A",       "f4",       "start button",
                              "pad left"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -166,9 +166,9 @@ TEST(ReplayFormat, BadFilesAreRefusedWithTheirReason) {
     std::string badCheck = good;
     badCheck[body + 2] = static_cast<char>(badCheck[body + 2] ^ 0x40); // the round's check byte
     std::string unknownKind = good;
-    unknownKind[body] = 0x0C;
-    std::string overlong = headerText(header()) + std::string("\xf0\xff\xff\xff\xff\x7f", 6);
-    std::string hugeText = headerText(header()) + std::string("\x16\x01", 2) + "a" + std::string("\xff\xff\xff\x7f", 4);
+    unknownKind[body] = 0x0C; // kind 12
+    std::string overlong = headerText(header()) + std::string("\xf1\xff\xff\xff\xff\x7f", 6);
+    std::string hugeText = headerText(header()) + std::string("\x17\x01", 2) + "a" + std::string("\xff\xff\xff\x7f", 4);
     std::string afterEnd = good + std::string(1, '\0');
     struct Case {
         const char* name;
@@ -211,24 +211,54 @@ TEST(ReplayFormat, AFileCutShortIsReadUpToItsLastWholeRecord) {
     EXPECT_FALSE(reader->take(r));
 }
 
-TEST(ReplayWriter, WritesEachRoundAsItEndsAndTheEndAtTheClose) {
+TEST(ReplayFormat, ZeroBytesAfterTheLastRecordAreRoomTheWriterDidNotUse) {
+    const std::string records = fileOf({clock(5), simple(RecordKind::RoundEnd, 9)}, false);
+    std::string error;
+    auto reader = ReplayReader::parse(bytesOf(records + std::string(4096, '\0')), error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_FALSE(reader->complete());
+    Record r;
+    EXPECT_TRUE(reader->take(r));
+    EXPECT_TRUE(reader->take(r));
+    EXPECT_FALSE(reader->take(r));
+    // Zero bytes in the middle are no such room.
+    EXPECT_FALSE(ReplayReader::parse(bytesOf(records + std::string(8, '\0') + records.substr(records.find("\n\n") + 2)),
+                                     error));
+    EXPECT_NE(error.find("a zero byte where a record begins, and records after it"), std::string::npos) << error;
+}
+
+// What a reader finds in the file while it is being written: what a run that
+// crashed at that moment would leave.
+TEST(ReplayWriter, EachRoundReachesTheFileAsItEndsAndTheEndAtTheClose) {
     const auto file = std::filesystem::temp_directory_path() / ("kestrel_writer_" + std::to_string(::getpid()));
-    const auto read = [&] {
+    const auto records = [&](bool& complete) {
         std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string error;
+        auto reader = ReplayReader::parse(bytesOf(bytes), error);
+        EXPECT_TRUE(reader) << error;
+        std::vector<RecordKind> kinds;
+        for (Record r; reader && reader->take(r);)
+            kinds.push_back(r.kind);
+        complete = reader && reader->complete();
+        return kinds;
     };
+    bool complete = true;
     ReplayWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(file, header(), error)) << error;
-    EXPECT_EQ(read(), headerText(header()));
+    EXPECT_TRUE(records(complete).empty());
     writer.write(clock(7));
-    EXPECT_EQ(read(), headerText(header())); // not yet: the round goes on
+    EXPECT_TRUE(records(complete).empty()); // not yet: the round goes on
     writer.endRound(8);
-    EXPECT_EQ(read().size(), headerText(header()).size() + 3); // reading, round's end, check
+    EXPECT_EQ(records(complete), (std::vector<RecordKind>{RecordKind::Clock, RecordKind::RoundEnd}));
+    EXPECT_FALSE(complete);
+    writer.write(clock(9));
     ASSERT_TRUE(writer.close());
-    auto reader = ReplayReader::parse(bytesOf(read()), error);
-    ASSERT_TRUE(reader) << error;
-    EXPECT_TRUE(reader->complete());
+    EXPECT_EQ(records(complete), (std::vector<RecordKind>{RecordKind::Clock, RecordKind::RoundEnd, RecordKind::Clock,
+                                                          RecordKind::End}));
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(std::filesystem::file_size(file), writer.bytesWritten());
     std::filesystem::remove(file);
 }
 
