@@ -58,6 +58,7 @@ ReplayLink::~ReplayLink() {
 }
 
 bool ReplayLink::open(std::string& error) {
+    if (options_.replay.empty() && options_.record.empty()) return true;
     const replay::MediaIdentity media = runMedia();
     if (!options_.replay.empty()) {
         auto reader = replay::ReplayReader::open(options_.replay, error);
@@ -141,6 +142,7 @@ void ReplayLink::observe(const platform::WindowMessage& message) {
 }
 
 int64_t ReplayLink::frameShown(int64_t ms) {
+    if (!session_ && !writer_.isOpen()) return ms;
     if (session_) ms = session_->frameShownMs(ms);
     replay::Record shown;
     shown.kind = replay::RecordKind::FrameShown;
