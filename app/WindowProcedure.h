@@ -28,9 +28,7 @@ class WindowProcedure {
 
     void dispatch(const platform::WindowMessage& message);
     // Told of every message before it is handled (a replay being recorded).
-    void setObserver(std::function<void(const platform::WindowMessage&)> observer) {
-        observer_ = std::move(observer);
-    }
+    void setObserver(std::function<void(const platform::WindowMessage&)> observer) { observer_ = std::move(observer); }
 
     // Presents `rect` (screen pixels) of the stage, if there is one.
     void paint(const platform::PixelRect& rect);

@@ -17,9 +17,7 @@ constexpr uint8_t kKeyDown = 0, kKeyUp = 1, kChar = 2, kExtended = 4;
 constexpr uint8_t kSetFocus = 0, kKillFocus = 1, kLowMemory = 2, kQuitButton = 3;
 constexpr uint8_t kNoFile = 0, kFileBytes = 1;
 
-uint32_t zigzag(int32_t v) {
-    return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
-}
+uint32_t zigzag(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
 int32_t unzigzag(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1u))); }
 
 int32_t wrappedDifference(int32_t to, int32_t from) {
@@ -114,8 +112,9 @@ class Decoder {
     bool bytes(uint32_t limit, const char* what, std::string& out) {
         uint32_t size = 0;
         if (!varint(size)) return false;
-        if (size > limit) return damage(std::string(what) + " of " + std::to_string(size) + " bytes, more than " +
-                                        std::to_string(limit));
+        if (size > limit)
+            return damage(std::string(what) + " of " + std::to_string(size) + " bytes, more than " +
+                          std::to_string(limit));
         if (bytes_.size() - at_ < size) return false;
         out.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size);
         at_ += size;
@@ -207,7 +206,9 @@ void encodeRecord(const Record& record, CodingState& state, std::string& out) {
         e.check();
         break;
     case RecordKind::Pen:
-        e.tag(record.kind, m.kind == MessageKind::PenDown ? kPenDown : m.kind == MessageKind::PenUp ? kPenUp : kPenMove);
+        e.tag(record.kind, m.kind == MessageKind::PenDown ? kPenDown
+                           : m.kind == MessageKind::PenUp ? kPenUp
+                                                          : kPenMove);
         e.varint(zigzag(wrappedDifference(m.x, state.penX)));
         e.varint(zigzag(wrappedDifference(m.y, state.penY)));
         state.penX = m.x;
@@ -302,7 +303,9 @@ DecodeResult decodeRecord(std::span<const uint8_t> bytes, size_t& offset, Coding
         break;
     case RecordKind::Pen: {
         if (argument > kPenUp) return bad("a pen record of the type");
-        m.kind = argument == kPenDown ? MessageKind::PenDown : argument == kPenUp ? MessageKind::PenUp : MessageKind::PenMove;
+        m.kind = argument == kPenDown ? MessageKind::PenDown
+                 : argument == kPenUp ? MessageKind::PenUp
+                                      : MessageKind::PenMove;
         int32_t dx = 0;
         int32_t dy = 0;
         if (!d.signedVarint(dx) || !d.signedVarint(dy)) return result(false);

@@ -34,16 +34,16 @@ inline constexpr uint32_t kMaxTextBytes = 16 * 1024 * 1024;
 // Kind 0 begins no record: a zero byte where a record would begin, and every
 // byte after it zero, is room the writer had taken but not used.
 enum class RecordKind : uint8_t {
-    Clock = 1,       // a reading of the movie's clock, ms
-    RoundEnd = 2,    // the end of a round of the message loop, at the loop's time ms
-    Pen = 3,         // pen move, down or up at (x, y)
-    Key = 4,         // key down, key up or character
-    Signal = 5,      // focus gained or lost, low memory, the quit button
-    Command = 6,     // a menu command
-    TextFile = 7,    // a text file read: its name and its bytes, or none
-    MessageBox = 8,  // the answer to a message box
-    FrameShown = 9,  // a frame entry presented, ms since the run's first clock reading
-    End = 10,        // the run ended
+    Clock = 1,      // a reading of the movie's clock, ms
+    RoundEnd = 2,   // the end of a round of the message loop, at the loop's time ms
+    Pen = 3,        // pen move, down or up at (x, y)
+    Key = 4,        // key down, key up or character
+    Signal = 5,     // focus gained or lost, low memory, the quit button
+    Command = 6,    // a menu command
+    TextFile = 7,   // a text file read: its name and its bytes, or none
+    MessageBox = 8, // the answer to a message box
+    FrameShown = 9, // a frame entry presented, ms since the run's first clock reading
+    End = 10,       // the run ended
 };
 inline constexpr uint8_t kRecordKinds = 11;
 
@@ -107,11 +107,11 @@ std::string mediaText(const MediaIdentity& media);
 
 struct Header {
     int32_t formatVersion = kFormatVersion;
-    std::string program;   // the program and its version: "kestrel 0.1"
-    std::string media;     // mediaText of the container
-    int32_t depth = 16;    // the display: 16 or 32 bits
-    std::string date;      // when the recording began, UTC, ISO 8601
-    std::string run;       // how the run was started, for people
+    std::string program; // the program and its version: "kestrel 0.1"
+    std::string media;   // mediaText of the container
+    int32_t depth = 16;  // the display: 16 or 32 bits
+    std::string date;    // when the recording began, UTC, ISO 8601
+    std::string run;     // how the run was started, for people
 };
 
 // The header's text, ending with its blank line.

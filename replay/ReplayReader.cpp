@@ -86,8 +86,8 @@ void ReplayReader::advance() {
     hasNext_ = false;
     if (at_ >= end_) return;
     std::string ignored; // the file was checked when it was opened
-    hasNext_ = decodeRecord(std::span<const uint8_t>(bytes_).first(end_), at_, state_, next_, ignored) ==
-               DecodeResult::Ok;
+    hasNext_ =
+        decodeRecord(std::span<const uint8_t>(bytes_).first(end_), at_, state_, next_, ignored) == DecodeResult::Ok;
 }
 
 } // namespace kestrel::replay

@@ -21,12 +21,13 @@ std::vector<std::string_view> split(const std::string& line, std::vector<std::st
 TEST(Options, AcceptsEveryOptionWithItsValue) {
     std::vector<std::string> words;
     std::string error;
-    const auto o = parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
-                                      "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
-                                      "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
-                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60 --record r.krp",
-                                      words),
-                                error);
+    const auto o =
+        parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
+                           "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
+                           "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
+                           "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60 --record r.krp",
+                           words),
+                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 90);
@@ -118,15 +119,12 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
 
 TEST(Options, HelpListsTheOptionsAndTheKeys) {
     const std::string help = helpText();
-    for (const char* word : {"--headless",     "--frames", "--seconds",
-                             "--step-ms",      "--input",  "--screenshot-at",
-                             "--screenshots",  "--every",  "--record-audio",
-                             "--gif",          "--trace",  "--data-dir",
-                             "--answer",       "--media",  "--depth",
-                             "--debug",        "--scale",  "--fullscreen",
-                             "--memory-every", "--record", "--replay", "Ctrl+Q",   "f1",
-                             "button A",       "f4",       "start button",
-                             "pad left"}) {
+    for (const char* word : {"--headless",      "--frames",      "--seconds",    "--step-ms",      "--input",
+                             "--screenshot-at", "--screenshots", "--every",      "--record-audio", "--gif",
+                             "--trace",         "--data-dir",    "--answer",     "--media",        "--depth",
+                             "--debug",         "--scale",       "--fullscreen", "--memory-every", "--record",
+                             "--replay",        "Ctrl+Q",        "f1",           "button A",       "f4",
+                             "start button",    "pad left"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

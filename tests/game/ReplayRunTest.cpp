@@ -124,8 +124,9 @@ TEST_F(ReplayRun, AReplayCutShortPlaysUpToItsEndThenStopsAsAtTheQuitButton) {
     const std::string trace = bytes("cut.jsonl");
     ASSERT_GT(trace.size(), 1000u);
     const std::string lastLine = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
-    EXPECT_TRUE(bytes("recorded.jsonl").compare(0, trace.size() - lastLine.size(), trace, 0,
-                                                trace.size() - lastLine.size()) == 0);
+    EXPECT_TRUE(
+        bytes("recorded.jsonl").compare(0, trace.size() - lastLine.size(), trace, 0, trace.size() - lastLine.size()) ==
+        0);
     EXPECT_EQ(dir_.read("cut-data/torvikset.txt").size(), std::string("1 1 1 3 0 0").size());
 }
 
@@ -145,7 +146,8 @@ TEST_F(ReplayRun, AReplayThatCannotBeUsedIsRefusedBeforeTheRunStarts) {
         {"another version", replaceLine("program", "kestrel 0.2"), "recorded by kestrel 0.2; this is kestrel 0.1"},
         {"other media", replaceLine("media", "0123456789abcdef 42"),
          "recorded with other media (0123456789abcdef 42); this run's media is "},
-        {"damaged", [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A); }, "damaged at byte "},
+        {"damaged", [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A); },
+         "damaged at byte "},
         {"not a replay", [](std::string& b) { b = "1 1 1 3 0 0"; }, "not a replay"},
     };
     for (const Case& c : cases) {

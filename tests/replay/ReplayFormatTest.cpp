@@ -81,18 +81,17 @@ std::string fileOf(const std::vector<Record>& records, bool complete = true) {
 
 bool sameRecord(const Record& a, const Record& b) {
     return a.kind == b.kind && a.value == b.value && a.message.kind == b.message.kind && a.message.x == b.message.x &&
-           a.message.y == b.message.y && a.message.key == b.message.key &&
-           a.message.extended == b.message.extended && a.message.value == b.message.value && a.name == b.name &&
-           a.text == b.text;
+           a.message.y == b.message.y && a.message.key == b.message.key && a.message.extended == b.message.extended &&
+           a.message.value == b.message.value && a.name == b.name && a.text == b.text;
 }
 
 TEST(ReplayFormat, EveryKindOfRecordReadsBackAsWritten) {
     const std::vector<Record> records = {
-        clock(123456789),                 // the first reading: far from zero
-        clock(123456789),                 // the same millisecond
-        clock(123456803),                 // +14: the largest kept in the tag
-        clock(123456818),                 // +15: a varint follows
-        clock(INT32_MAX),                 // wraps past the largest reading
+        clock(123456789), // the first reading: far from zero
+        clock(123456789), // the same millisecond
+        clock(123456803), // +14: the largest kept in the tag
+        clock(123456818), // +15: a varint follows
+        clock(INT32_MAX), // wraps past the largest reading
         clock(INT32_MIN + 5),
         input(MessageKind::PenMove, 120, 160),
         input(MessageKind::PenDown, 54, 298),
@@ -178,11 +177,13 @@ TEST(ReplayFormat, BadFilesAreRefusedWithTheirReason) {
     const Case cases[] = {
         {"empty", "", "not a replay"},
         {"a picture", "\x89PNG\r\n\x1a\n", "not a replay"},
-        {"another format", "KESTREL REPLAY 2\nprogram: kestrel 9\n\n", "a replay of format 2; this program reads format 1"},
+        {"another format", "KESTREL REPLAY 2\nprogram: kestrel 9\n\n",
+         "a replay of format 2; this program reads format 1"},
         {"no version", "KESTREL REPLAY x\n\n", "the first line is \"KESTREL REPLAY x\""},
         {"endless header", "KESTREL REPLAY 1\n" + std::string(5000, 'a'), "the header does not end within 4096 bytes"},
         {"no media line", "KESTREL REPLAY 1\nprogram: kestrel 0.1\ndisplay: 16\n\n", "no \"media\" line"},
-        {"odd display", "KESTREL REPLAY 1\nprogram: p\nmedia: m\ndisplay: 24\n\n", "the display is \"24\", expected 16 or 32"},
+        {"odd display", "KESTREL REPLAY 1\nprogram: p\nmedia: m\ndisplay: 24\n\n",
+         "the display is \"24\", expected 16 or 32"},
         {"not name: value", "KESTREL REPLAY 1\nprogram kestrel\n\n", "header line 2 is not \"name: value\""},
         {"check byte", badCheck, "the check byte does not match"},
         {"unknown kind", unknownKind, "an unknown record kind 12"},
@@ -222,8 +223,8 @@ TEST(ReplayFormat, ZeroBytesAfterTheLastRecordAreRoomTheWriterDidNotUse) {
     EXPECT_TRUE(reader->take(r));
     EXPECT_FALSE(reader->take(r));
     // Zero bytes in the middle are no such room.
-    EXPECT_FALSE(ReplayReader::parse(bytesOf(records + std::string(8, '\0') + records.substr(records.find("\n\n") + 2)),
-                                     error));
+    EXPECT_FALSE(
+        ReplayReader::parse(bytesOf(records + std::string(8, '\0') + records.substr(records.find("\n\n") + 2)), error));
     EXPECT_NE(error.find("a zero byte where a record begins, and records after it"), std::string::npos) << error;
 }
 
@@ -255,8 +256,8 @@ TEST(ReplayWriter, EachRoundReachesTheFileAsItEndsAndTheEndAtTheClose) {
     EXPECT_FALSE(complete);
     writer.write(clock(9));
     ASSERT_TRUE(writer.close());
-    EXPECT_EQ(records(complete), (std::vector<RecordKind>{RecordKind::Clock, RecordKind::RoundEnd, RecordKind::Clock,
-                                                          RecordKind::End}));
+    EXPECT_EQ(records(complete),
+              (std::vector<RecordKind>{RecordKind::Clock, RecordKind::RoundEnd, RecordKind::Clock, RecordKind::End}));
     EXPECT_TRUE(complete);
     EXPECT_EQ(std::filesystem::file_size(file), writer.bytesWritten());
     std::filesystem::remove(file);

@@ -162,7 +162,8 @@ TEST(ReplaySession, AFileReadUnderAnotherNameDeparts) {
     platform::AlertCapture alerts;
     EXPECT_EQ(s.textFile("scores"), std::nullopt);
     EXPECT_TRUE(s.departed());
-    EXPECT_TRUE(alerts.contains("it reads the text file \"scores\" where the replay read \"torvikset\"")) << alerts.text();
+    EXPECT_TRUE(alerts.contains("it reads the text file \"scores\" where the replay read \"torvikset\""))
+        << alerts.text();
 }
 
 TEST(ReplaySession, TheEndOfTheRunIsCheckedAgainstTheReplay) {
