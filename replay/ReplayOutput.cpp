@@ -8,6 +8,7 @@
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,7 +58,7 @@ bool ReplayOutput::close(std::string& error) {
 namespace {
 
 // The first room, and the most it grows by at once.
-constexpr uint64_t kFirstRoomBytes = 64 * 1024;
+constexpr uint64_t kFirstRoomBytes = 16 * 1024;
 constexpr uint64_t kLargestStepBytes = 16 * 1024 * 1024;
 
 } // namespace
@@ -68,6 +69,8 @@ bool ReplayOutput::open(const std::filesystem::path& file, std::string& error) {
         error = std::strerror(errno);
         return false;
     }
+    struct stat status {};
+    mapped_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
     return true;
 }
 
@@ -95,6 +98,18 @@ bool ReplayOutput::grow(uint64_t needed, std::string& error) {
 }
 
 bool ReplayOutput::append(std::string_view bytes, std::string& error) {
+    if (!mapped_) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                error = reason();
+                return false;
+            }
+            done += static_cast<size_t>(wrote);
+        }
+        return true;
+    }
     if (size_ + bytes.size() > capacity_ && !grow(size_ + bytes.size(), error)) return false;
     std::memcpy(view_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
@@ -107,7 +122,7 @@ bool ReplayOutput::close(std::string& error) {
     if (view_ != nullptr) ::munmap(view_, capacity_);
     view_ = nullptr;
     errno = 0;
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+    if (mapped_ && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
         error = reason();
         closed = false;
     }

@@ -1,13 +1,14 @@
 #pragma once
 // The bytes of a replay on their way into its file, each append reaching the
 // file at once, so that a program that crashes leaves what it appended. Where
-// the system maps files (Linux and its kin) the file is mapped into memory
-// and an append is a copy into it: no system call a round, and the pages
-// belong to the system as soon as they are written. Its room grows in steps,
-// taken from the disk before they are used (a full disk is a failed append,
-// never a fault); a file left by a crash ends in zero bytes after the last
-// append, which readers take for the end. Elsewhere (Windows, the browser)
-// each append is written and flushed.
+// the system maps files (Linux and its kin) a regular file is mapped into
+// memory and an append is a copy into it: no system call a round, and the
+// pages belong to the system as soon as they are written. Its room grows in
+// steps, taken from the disk before they are used (a full disk is a failed
+// append, never a fault); a file left by a crash ends in zero bytes after the
+// last append, which readers take for the end. Anything else (a pipe, a
+// device; every file on Windows and in the browser) is written a round at a
+// time.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,7 @@ class ReplayOutput {
 #else
     bool grow(uint64_t needed, std::string& error);
     int fd_ = -1;
+    bool mapped_ = false; // a regular file, mapped; else written
     uint8_t* view_ = nullptr;
     uint64_t capacity_ = 0;
     uint64_t size_ = 0;
