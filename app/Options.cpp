@@ -111,7 +111,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
             if (v != "yes" && v != "no") return bad(v, "yes or no");
             o.answerYes = v == "yes";
         } else if (arg == "--input" || arg == "--screenshots" || arg == "--record-audio" || arg == "--gif" ||
-                   arg == "--trace" || arg == "--data-dir" || arg == "--media") {
+                   arg == "--trace" || arg == "--data-dir" || arg == "--media" || arg == "--record" ||
+                   arg == "--replay") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) return bad(v, "a file or folder name");
             const std::filesystem::path path = platform::pathFromUtf8(v);
@@ -122,6 +123,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
             if (arg == "--trace") o.trace = path;
             if (arg == "--data-dir") o.dataDir = path;
             if (arg == "--media") o.media = path;
+            if (arg == "--record") o.record = path;
+            if (arg == "--replay") o.replay = path;
         } else {
             error = "unknown option \"" + std::string(arg) + "\" (see --help)";
             return std::nullopt;
@@ -130,6 +133,20 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args, s
     if (everyGiven && o.screenshotFolder.empty()) {
         error = "--every goes with --screenshots DIR";
         return std::nullopt;
+    }
+    if (!o.replay.empty()) {
+        // The replay gives the time and the input.
+        if (!o.headless) {
+            error = "--replay needs --headless";
+            return std::nullopt;
+        }
+        for (const auto& [given, name] : {std::pair{!o.input.empty(), "--input"}, std::pair{o.stepMs != 1, "--step-ms"},
+                                          std::pair{o.autoplay, "--autoplay"}}) {
+            if (given) {
+                error = std::string(name) + " does not go with --replay: the replay gives the input and the time";
+                return std::nullopt;
+            }
+        }
     }
     if (!o.headless) {
         // These need the virtual clock and the recorded sound output.
@@ -178,6 +195,10 @@ Headless runs and recordings:
   --record-audio FILE.wav  the mixer's output (headless)
   --gif FILE.gif         the screen as an animated GIF, an image each time it is presented
   --trace FILE           one JSON line per frame entry: ms, frame, vars, sprites
+  --record FILE          write the run's replay (the window's too): the clock, the
+                         input and the files the game reads, as they happen
+  --replay FILE          play a replay headless, the same frames as the run it
+                         recorded (with --headless; its display depth is used)
 
 Files and diagnostics:
   --data-dir DIR         where settings and debuglog.txt are written

@@ -32,6 +32,8 @@ struct Options {
     std::filesystem::path recordAudio;
     std::filesystem::path gif;
     std::filesystem::path trace;
+    std::filesystem::path record; // the run's replay, written as it goes
+    std::filesystem::path replay; // a replay to play (headless)
     std::filesystem::path dataDir;
     bool answerYes = false;
     std::filesystem::path media;

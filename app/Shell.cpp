@@ -16,6 +16,7 @@
 #include "app/GifWriter.h"
 #include "app/HeadlessAudio.h"
 #include "app/KeyInput.h"
+#include "app/ReplayLink.h"
 #include "app/ScreenCapture.h"
 #include "app/TickDeadline.h"
 #include "app/TraceWriter.h"
@@ -159,7 +160,7 @@ class Recordings {
 class ShellRun {
   public:
     ShellRun(const Options& options, MovieFactory factory)
-        : options_(options), factory_(std::move(factory)), recordings_(options_),
+        : options_(options), factory_(std::move(factory)), recordings_(options_), replay_(options_),
           startedAt_(std::chrono::steady_clock::now()) {}
     ~ShellRun() { stopWatchingDisplay(); }
     ShellRun(const ShellRun&) = delete;
@@ -204,6 +205,7 @@ class ShellRun {
     const Options options_;
     const MovieFactory factory_;
     Recordings recordings_;
+    ReplayLink replay_;
     const std::chrono::steady_clock::time_point startedAt_;
     std::optional<RunGlobals> globals_;
     std::optional<platform::SingleInstance> instance_;
@@ -244,7 +246,7 @@ std::optional<int> ShellRun::start() {
     }
     {
         std::string error;
-        if (!recordings_.open(error)) {
+        if (!recordings_.open(error) || !replay_.open(error)) {
             complain(error);
             return 2;
         }
@@ -259,9 +261,13 @@ std::optional<int> ShellRun::start() {
     }
 
     // The window with its display, and the clock.
-    const int32_t displayFormat = options_.depth == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
-    platform::Clock& clock = options_.headless ? static_cast<platform::Clock&>(virtualClock_) : steadyClock_;
-    if (options_.headless) {
+    const int32_t displayFormat = replay_.depth() == 32 ? platform::kDisplayFormat32 : platform::kDisplayFormat565;
+    virtualClock_ = platform::VirtualClock(replay_.startMs());
+    platform::Clock& clock = replay_.movieClock(
+        options_.headless ? static_cast<platform::Clock&>(virtualClock_) : steadyClock_, virtualClock_);
+    if (replay_.replaying()) {
+        window_ = replay_.makeWindow(displayFormat, virtualClock_);
+    } else if (options_.headless) {
         window_ = std::make_unique<platform::HeadlessWindow>(
             displayFormat, virtualClock_, options_.stepMs, std::move(input),
             options_.answerYes ? platform::MessageBoxAnswer::Yes : platform::MessageBoxAnswer::No);
@@ -302,11 +308,12 @@ std::optional<int> ShellRun::start() {
     sound::theAudioDevice = audio_.get();
     if (recorder_ != nullptr) headlessAudio_.emplace(*audio_, *recorder_, virtualClock_.peekMs());
 
-    platformObject_ = std::make_unique<platform::PlatformObject>(clock, window_.get());
+    platformObject_ = std::make_unique<platform::PlatformObject>(clock, &replay_.movieWindow(*window_));
     platform::thePlatform = platformObject_.get();
 
     procedure_.emplace(*window_, *platformObject_, *keys_);
     window_->setProcedure([this](const platform::WindowMessage& m) { procedure_->dispatch(m); });
+    replay_.attach(*procedure_, *window_);
     // The quit button's stop (the settings saved) comes before a lost display
     // ends the program, and before the session's end does.
     if (desktopWindow_ != nullptr) {
@@ -338,7 +345,7 @@ std::optional<int> ShellRun::start() {
 }
 
 void ShellRun::frameEntered() {
-    recordings_.frameEntered(elapsedMs(), *playable_.movie, *playable_.view, window_->screen());
+    recordings_.frameEntered(replay_.frameShown(elapsedMs()), *playable_.movie, *playable_.view, window_->screen());
     if (framePresented_) return;
     framePresented_ = true;
     const auto realMs =
@@ -407,6 +414,7 @@ void ShellRun::endRound() {
         termination_->clear();
         procedure_->quitButton();
     }
+    replay_.endRound(shellNowMs());
 }
 
 int ShellRun::finish() {
@@ -426,8 +434,9 @@ int ShellRun::finish() {
     errno = 0;
     if (recorder_ != nullptr && !options_.recordAudio.empty() && !recorder_->writeWav(options_.recordAudio))
         recordings_.fail(options_.recordAudio, errno != 0 ? std::strerror(errno) : "");
-    // An output that was not written whole fails the run.
+    // An output that was not written whole fails the run, as does a replay it did not follow.
     if (!recordings_.close() && exitCode_ == 0) exitCode_ = 1;
+    if (!replay_.close() && exitCode_ == 0) exitCode_ = 1;
     sound::theAudioDevice = nullptr;
     audio_.reset();
     return exitCode_;

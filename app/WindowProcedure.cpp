@@ -24,6 +24,7 @@ void WindowProcedure::sendInput(int32_t code) {
 }
 
 void WindowProcedure::dispatch(const platform::WindowMessage& m) {
+    if (observer_) observer_(m);
     switch (m.kind) {
     case MessageKind::Close:
         // The window goes away; the loop ends with exit code 0.
@@ -77,7 +78,7 @@ void WindowProcedure::dispatch(const platform::WindowMessage& m) {
         }
         break;
     case MessageKind::QuitButton:
-        quitButton();
+        quit();
         break;
     }
 }
@@ -92,6 +93,12 @@ void WindowProcedure::paint(const platform::PixelRect& rect) {
 }
 
 void WindowProcedure::quitButton() {
+    platform::WindowMessage button;
+    button.kind = MessageKind::QuitButton;
+    dispatch(button);
+}
+
+void WindowProcedure::quit() {
     if (quitting_) return;
     quitting_ = true;
     if (movie_ != nullptr) {

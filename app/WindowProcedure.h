@@ -5,6 +5,7 @@
 // the player and tell the movie; a paint presents the stage; a close ends the
 // message loop.
 #include <cstdint>
+#include <functional>
 
 #include "app/KeyInput.h"
 #include "app/MovieView.h"
@@ -26,11 +27,13 @@ class WindowProcedure {
     }
 
     void dispatch(const platform::WindowMessage& message);
+    // Told of every message before it is handled (a replay being recorded).
+    void setObserver(std::function<void(const platform::WindowMessage&)> observer) { observer_ = std::move(observer); }
 
     // Presents `rect` (screen pixels) of the stage, if there is one.
     void paint(const platform::PixelRect& rect);
-    // The quit button: the movie's quit (stopMovie, then close) the first
-    // time; without a movie the window just closes.
+    // The quit button, as its message: the movie's quit (stopMovie, then
+    // close) the first time; without a movie the window just closes.
     void quitButton();
 
     // True while the application is in the background.
@@ -38,6 +41,7 @@ class WindowProcedure {
 
   private:
     void sendInput(int32_t code);
+    void quit();
 
     platform::ShellWindow& window_;
     platform::PlatformObject& platform_;
@@ -46,6 +50,7 @@ class WindowProcedure {
     MovieView* view_ = nullptr;
     bool paused_ = false;
     bool quitting_ = false;
+    std::function<void(const platform::WindowMessage&)> observer_;
 };
 
 } // namespace kestrel::app

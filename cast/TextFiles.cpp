@@ -40,22 +40,37 @@ std::optional<std::filesystem::path> textFilePath(std::string_view name) {
     return folder / fileName;
 }
 
-values::Datum readTextFile(const values::Datum& name) {
-    const values::String* text = stringOf(name);
-    if (text == nullptr) return {};
-    const auto path = textFilePath(text->view());
-    if (!path) return {};
+namespace {
+
+TextFileReader textFileReader;
+
+} // namespace
+
+void setTextFileReader(TextFileReader reader) { textFileReader = std::move(reader); }
+
+std::optional<std::string> readDataFolderTextFile(std::string_view name) {
+    const auto path = textFilePath(name);
+    if (!path) return std::nullopt;
     File file(platform::openFile(*path, "rb"));
-    if (!file) return {};
+    if (!file) return std::nullopt;
     std::string bytes;
     char chunk[4096];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        if (bytes.size() + got > static_cast<size_t>(values::String::kMaxLength)) return {};
+        if (bytes.size() + got > static_cast<size_t>(values::String::kMaxLength)) return std::nullopt;
         bytes.append(chunk, got);
     }
-    if (std::ferror(file.get())) return {};
-    return values::Datum(values::String(bytes));
+    if (std::ferror(file.get())) return std::nullopt;
+    return bytes;
+}
+
+values::Datum readTextFile(const values::Datum& name) {
+    const values::String* text = stringOf(name);
+    if (text == nullptr) return {};
+    const std::optional<std::string> bytes =
+        textFileReader ? textFileReader(text->view()) : readDataFolderTextFile(text->view());
+    if (!bytes || bytes->size() > static_cast<size_t>(values::String::kMaxLength)) return {};
+    return values::Datum(values::String(*bytes));
 }
 
 bool writeTextFile(const values::Datum& name, const values::Datum& text) {

@@ -78,6 +78,11 @@ script_calls)
   fuzzer=${SCRIPT_CALLS:-$(dirname "$(dirname "$container")")/fuzz/script_calls}
   KESTREL_SCRIPT_CALLS_SEEDS="$dir" ASAN_OPTIONS=detect_leaks=0 "$fuzzer" >/dev/null
   ;;
+replay_reader)
+  # Replays written by the target itself with the writer's encoding.
+  fuzzer=${REPLAY_READER:-$(dirname "$(dirname "$container")")/fuzz/replay_reader}
+  KESTREL_REPLAY_READER_SEEDS="$dir" ASAN_OPTIONS=detect_leaks=0 "$fuzzer" >/dev/null
+  ;;
 value_parser)
   printf '[1, 2.5, "three", #four, [#five: point(1, 2)]]' >"$dir/list.txt"
   printf '[:]' >"$dir/emptyProps.txt"

@@ -64,6 +64,10 @@ class ShellWindow : public Window {
     // Moves the device's waiting input into the input queue (queueInput).
     virtual void pumpInput() = 0;
     void queueInput(const WindowMessage& message) { input_.push_back(message); }
+    // Sends `message` to the window procedure at once.
+    void deliver(const WindowMessage& message) {
+        if (procedure_) procedure_(message);
+    }
     // Whether peekMessage has a message without asking the device.
     bool messageWaiting() const { return !posted_.empty() || !input_.empty() || !invalid_.empty(); }
     // Shows the screen memory after `changed` was drawn.

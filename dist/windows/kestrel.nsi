@@ -1,7 +1,7 @@
 ; The installer of Zenith Rally for one user, without administrator rights:
 ; the programs under %LOCALAPPDATA%\Programs, a Start-menu entry, and an
 ; uninstaller listed among the installed apps. scripts/windows runs
-;   makensis -DSTAGE=<folder with kestrel.exe, README.txt, LICENSE.txt> -DICON=<kestrel.ico> -DOUTFILE=<setup.exe> -DVERSION=<x.y> kestrel.nsi
+;   makensis -DSTAGE=<folder with kestrel.exe, kmvtool.exe, README.txt, LICENSE.txt> -DICON=<kestrel.ico> -DOUTFILE=<setup.exe> -DVERSION=<x.y> kestrel.nsi
 ; Silent: setup.exe /S (/D=FOLDER last to choose the folder); uninstaller: Uninstall.exe /S.
 ; The player's own data (%APPDATA%\Kestrel) is never touched.
 
@@ -40,6 +40,7 @@ Section "Install"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "${STAGE}\kestrel.exe"
+  File "${STAGE}\kmvtool.exe"
   File "${STAGE}\README.txt"
   File "${STAGE}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -62,6 +63,7 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${APPNAME}.lnk"
   Delete "$INSTDIR\kestrel.exe"
+  Delete "$INSTDIR\kmvtool.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"

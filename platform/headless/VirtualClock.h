@@ -16,6 +16,9 @@ class VirtualClock final : public Clock {
     // How far each reading moves the clock: a hundredth of a millisecond.
     static constexpr int64_t kReadingStepUs = 10;
 
+    // A clock whose first reading is `startMs`.
+    explicit VirtualClock(int32_t startMs = kStartMs) : timeUs_(int64_t{startMs} * 1000) {}
+
     // The current millisecond; then moves the clock by kReadingStepUs.
     int32_t nowMs() override;
     // The current millisecond, without moving the clock.
@@ -26,9 +29,15 @@ class VirtualClock final : public Clock {
     void advanceMs(int32_t ms) { timeUs_ += int64_t{ms} * 1000; }
     // Moves the clock by `us` microseconds.
     void advanceUs(int64_t us) { timeUs_ += us; }
+    // Moves the clock on to the start of millisecond `ms` (a reading of
+    // another clock, modulo wrapping); nothing when that is not ahead.
+    void moveToMs(int32_t ms) {
+        const auto ahead = static_cast<int32_t>(static_cast<uint32_t>(ms) - static_cast<uint32_t>(peekMs()));
+        if (ahead > 0) timeUs_ = (timeUs_ / 1000 + ahead) * 1000;
+    }
 
   private:
-    int64_t timeUs_ = int64_t{kStartMs} * 1000;
+    int64_t timeUs_;
 };
 
 } // namespace kestrel::platform

@@ -21,12 +21,13 @@ std::vector<std::string_view> split(const std::string& line, std::vector<std::st
 TEST(Options, AcceptsEveryOptionWithItsValue) {
     std::vector<std::string> words;
     std::string error;
-    const auto o = parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
-                                      "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
-                                      "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
-                                      "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60",
-                                      words),
-                                error);
+    const auto o =
+        parseOptions(split("--headless --frames 90 --seconds 1.5 --step-ms 4 --input in.txt "
+                           "--screenshot-at 3:a.png --screenshot-at 7:b.png --screenshots shots --every 10 "
+                           "--record-audio s.wav --gif g.gif --trace t.jsonl --data-dir d --answer yes "
+                           "--media m.kmv --depth 32 --debug --scale 3 --fullscreen --memory-every 60 --record r.krp",
+                           words),
+                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 90);
@@ -49,6 +50,10 @@ TEST(Options, AcceptsEveryOptionWithItsValue) {
     EXPECT_EQ(o->scale, 3);
     EXPECT_TRUE(o->fullscreen);
     EXPECT_EQ(o->memoryEveryMs, 60000);
+    EXPECT_EQ(o->record, "r.krp");
+    const auto replay = parseOptions(split("--headless --replay r.krp --trace t.jsonl", words), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->replay, "r.krp");
 
     const auto defaults = parseOptions({}, error);
     ASSERT_TRUE(defaults);
@@ -97,6 +102,11 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
         {"--input in.txt", "--input needs --headless"},
         {"--record-audio a.wav", "--record-audio needs --headless"},
         {"--step-ms 5", "--step-ms needs --headless"},
+        {"--replay r.krp", "--replay needs --headless"},
+        {"--headless --replay r.krp --autoplay", "--autoplay does not go with --replay"},
+        {"--headless --replay r.krp --input in.txt", "--input does not go with --replay"},
+        {"--headless --replay r.krp --step-ms 2", "--step-ms does not go with --replay"},
+        {"--record", "--record needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words;
@@ -109,15 +119,12 @@ TEST(Options, RefusesUnknownOptionsAndMalformedValuesWithOneLine) {
 
 TEST(Options, HelpListsTheOptionsAndTheKeys) {
     const std::string help = helpText();
-    for (const char* word : {"--headless",     "--frames", "--seconds",
-                             "--step-ms",      "--input",  "--screenshot-at",
-                             "--screenshots",  "--every",  "--record-audio",
-                             "--gif",          "--trace",  "--data-dir",
-                             "--answer",       "--media",  "--depth",
-                             "--debug",        "--scale",  "--fullscreen",
-                             "--memory-every", "Ctrl+Q",   "f1",
-                             "button A",       "f4",       "start button",
-                             "pad left"}) {
+    for (const char* word : {"--headless",      "--frames",      "--seconds",    "--step-ms",      "--input",
+                             "--screenshot-at", "--screenshots", "--every",      "--record-audio", "--gif",
+                             "--trace",         "--data-dir",    "--answer",     "--media",        "--depth",
+                             "--debug",         "--scale",       "--fullscreen", "--memory-every", "--record",
+                             "--replay",        "Ctrl+Q",        "f1",           "button A",       "f4",
+                             "start button",    "pad left"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -56,7 +56,7 @@ grep -q '"playertotal":1\|"comtotal":1' "$tmp/demo.jsonl" || fail "the demo play
 # library removes a file it could not write).
 full=$tmp/full
 mknod "$full" c 1 7 2>/dev/null || full=/dev/full
-outputs=("--gif $full" "--trace $full" "--record-audio $full")
+outputs=("--gif $full" "--trace $full" "--record-audio $full" "--record $full")
 [ "$full" != /dev/full ] && outputs+=("--screenshot-at 5:$full")
 for output in "${outputs[@]}"; do
   # shellcheck disable=SC2086

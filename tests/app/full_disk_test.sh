@@ -63,4 +63,29 @@ said_not_saved
 rm "$tmp/disk/filler"
 run 60
 saved_after_a_match "1 1 1 3" 13 || fail "the next run saved '$(cat "$data/torvikset.txt")'"
+
+# A replay recorded onto a disk that fills during the run: the run plays on,
+# says at its end that the replay could not be written whole and exits 1;
+# what was written replays up to where the disk was full.
+fill
+rm "$tmp/disk/filler"
+dd if=/dev/zero of="$tmp/disk/filler" bs=4k count=$(($(stat -f -c %a "$tmp/disk") - 6)) 2>/dev/null
+SDL_AUDIODRIVER=dummy "$kestrel" --headless --autoplay --seconds 120 --data-dir "$tmp/recorded" \
+  --record "$tmp/disk/match.krp" 2>"$tmp/err"
+code=$?
+[ "$code" -eq 1 ] || fail "a recording onto a disk that filled exited $code: $(cat "$tmp/err")"
+grep -q "^kestrel: $tmp/disk/match.krp: cannot be written: No space left on device$" "$tmp/err" ||
+  fail "a recording onto a disk that filled said: $(cat "$tmp/err")"
+"$kestrel" --headless --replay "$tmp/disk/match.krp" --data-dir "$tmp/replayed" 2>"$tmp/err" ||
+  fail "the replay of a recording cut by a full disk failed: $(cat "$tmp/err")"
+grep -q "cut short; stopping as at the quit button" "$tmp/err" || fail "the cut replay said: $(cat "$tmp/err")"
+rm -f "$tmp/disk/filler" "$tmp/disk/match.krp"
+# On a disk already full the recording is refused before the run.
+fill
+SDL_AUDIODRIVER=dummy "$kestrel" --headless --frames 5 --data-dir "$tmp/recorded" --record "$tmp/disk/match.krp" \
+  2>"$tmp/err"
+code=$?
+[ "$code" -eq 2 ] || fail "a recording onto a full disk exited $code: $(cat "$tmp/err")"
+grep -q "^kestrel: $tmp/disk/match.krp: cannot be written: No space left on device$" "$tmp/err" ||
+  fail "a recording onto a full disk said: $(cat "$tmp/err")"
 echo "full disk: ok"

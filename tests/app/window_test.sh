@@ -10,71 +10,13 @@
 # Skips (exit 77) only when Xvfb, openbox, xdotool, xprop or ImageMagick is not installed.
 set -u
 kestrel=$1
-for tool in Xvfb openbox xdotool xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-fail() {
-  echo "FAIL: $*"
-  [ -f "$tmp/err" ] && { echo "--- kestrel's stderr:"; cat "$tmp/err"; }
-  [ -s "$tmp/xvfb.log" ] && { echo "--- the X server's log:"; cat "$tmp/xvfb.log"; }
-  exit 1
-}
-
-tmp=$(mktemp -d)
-kpid=
-xpid=
-wmpid=
-cleanup() {
-  [ -n "$kpid" ] && kill "$kpid" 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-source "$(dirname "$0")/../virtual_display.sh"
-start_virtual_display 1024x768 "$tmp/xvfb.log" || fail "no virtual display"
-openbox --sm-disable >"$tmp/wm.log" 2>&1 &
-wmpid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start: $(cat "$tmp/wm.log")"
-
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# In sanitized builds, leaks are not looked for here: the X11 and message-bus
-# client libraries that SDL's video start loads keep allocations until the
-# process ends. The headless runs check the same shell code for leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# shellcheck source=tests/app/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+x_session_require Xvfb openbox xdotool xprop import convert
+x_session_start
 "$kestrel" --scale 2 --debug --data-dir "$tmp/data" >"$tmp/out" 2>"$tmp/err" &
 kpid=$!
 
-# geometry: X, Y (on the screen), WIDTH and HEIGHT of the window's inside.
-geometry() {
-  local info
-  info=$(xwininfo -id "$wid" 2>/dev/null)
-  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
-  HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
-  : "${X:=0}" "${Y:=0}" "${WIDTH:=0}" "${HEIGHT:=0}"
-}
-
-# The window, named after the program.
-title=$(basename "$kestrel")
-# Generous waits: a sanitized build under a loaded machine starts slowly.
-# Waits for the window of the program just started ($kpid) into $wid; $1 says when, for the messages.
-find_window() {
-  wid=
-  for _ in $(seq 1 300); do
-    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && return 0
-    kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before its window appeared$1"
-    sleep 0.1
-  done
-  fail "no window named $title$1"
-}
 # Ctrl+Q: the program must end, with 0, within 10 s; $1 says when, for the messages.
 quit_and_wait() {
   xdotool key --clearmodifiers ctrl+q

@@ -10,7 +10,9 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace kestrel::kmvtool {
 namespace {
@@ -115,7 +117,18 @@ TEST_F(KmvtoolBadFiles, MissingFileAndBadUsage) {
     EXPECT_EQ(run({"check", "a", "--bogus"}).code, 2);
     const CommandRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("extract FILE DIR"), std::string::npos);
+#ifdef _WIN32
+    // The Windows tool has no drawing libraries: no command that draws, and a plain refusal.
+    EXPECT_EQ(help.out.find("sheet FILE OUT.png"), std::string::npos);
+    const CommandRun sheet = run({"sheet", (folder_ / "a.kmv").string(), (folder_ / "a.png").string()});
+    EXPECT_EQ(sheet.code, 2);
+    EXPECT_TRUE(sheet.out.empty());
+    EXPECT_NE(sheet.err.find("does not have the sheet command"), std::string::npos) << sheet.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "a.png"));
+#else
     EXPECT_NE(help.out.find("sheet FILE OUT.png"), std::string::npos);
+#endif
     const CommandRun version = run({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("kmvtool [0-9]+\\.[0-9]+\n"))) << version.out;
@@ -135,6 +148,7 @@ TEST_F(KmvtoolBadFiles, CheckRefusesEveryCutContainer) {
     }
 }
 
+#ifndef _WIN32 // the Windows program's exit status is checked under wine by tests/windows/kmvtool_test.sh
 TEST_F(KmvtoolBadFiles, TheProgramExitsWithOneOnAnEmptyFile) {
     const std::string path = put("empty.kmv", {});
     const std::string errors = (folder_ / "stderr.txt").string();
@@ -145,6 +159,7 @@ TEST_F(KmvtoolBadFiles, TheProgramExitsWithOneOnAnEmptyFile) {
     const auto message = test::readBytes(errors);
     EXPECT_NE(std::string(message.begin(), message.end()).find("kmvtool check: "), std::string::npos);
 }
+#endif
 
 TEST_F(KmvtoolBadFiles, ExtractWritesEveryBlockWithItsExtension) {
     const auto out = folder_ / "blocks";

@@ -2,8 +2,9 @@
 # install_test.sh: the installer in out/ under wine: a silent install for the user, the programs,
 # the Start-menu entry and the uninstall entry in place; the installed game starts and keeps
 # its settings in %APPDATA%\Kestrel also for a user whose name has letters outside ASCII; the
-# silent uninstall removes everything but that folder. Needs the wine environment of wine_env.sh,
-# Xvfb and xdotool.
+# silent uninstall removes everything but that folder; the installed media tool runs. The portable
+# zip holds the same two programs, the README and the licence. Needs the wine environment of
+# wine_env.sh, Xvfb and xdotool.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/windows/wine_env.sh"
@@ -27,17 +28,32 @@ key='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kestrel'
 
 wine "$setup" /S || fail "the installer failed"
 wineserver -w                           # the registry reaches user.reg then
-for f in kestrel.exe README.txt LICENSE.txt Uninstall.exe; do
+for f in kestrel.exe kmvtool.exe README.txt LICENSE.txt Uninstall.exe; do
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
-cmp -s "$installed/kestrel.exe" "$(dirname "$setup")/../build/windows/package/"*/kestrel.exe ||
-  fail "the installed kestrel.exe is not the packaged one"
+for f in kestrel.exe kmvtool.exe; do
+  cmp -s "$installed/$f" "$(dirname "$setup")/../build/windows/package/"*/$f || fail "the installed $f is not the packaged one"
+done
 [ -f "$shortcut" ] || fail "no Start-menu entry \"Zenith Rally\""
 strings -e l "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' ||
   strings "$shortcut" | grep -qi 'Zenith Rally\\kestrel.exe' || fail "the Start-menu entry does not start kestrel.exe"
 grep -q "$key" "$WINEPREFIX/user.reg" || fail "no uninstall entry among the installed apps"
 grep -A8 "$key" "$WINEPREFIX/user.reg" | grep -q '"DisplayName"="Zenith Rally"' || fail "the uninstall entry is not named Zenith Rally"
 echo "installed: programs, Start-menu entry, uninstall entry"
+wine "$installed/kmvtool.exe" --version >"$tmp/version" 2>&1 && grep -q '^kmvtool [0-9.]*$' "$tmp/version" ||
+  fail "the installed kmvtool.exe does not run: $(cat "$tmp/version")"
+echo "installed media tool: $(cat "$tmp/version")"
+
+zip=$(ls "$root"/out/kestrel-*-windows-x64.zip 2>/dev/null | head -n 1)
+[ -n "$zip" ] || fail "no portable zip in out/"
+mkdir "$tmp/zip" && unzip -q "$zip" -d "$tmp/zip" || fail "the zip does not unpack"
+[ "$(cd "$tmp/zip"/kestrel-* && ls | sort | tr '\n' ' ')" = "LICENSE.txt README.txt kestrel.exe kmvtool.exe " ] ||
+  fail "the zip holds $(cd "$tmp/zip"/kestrel-* && ls)"
+for f in kestrel.exe kmvtool.exe; do
+  cmp -s "$tmp/zip"/kestrel-*/$f "$installed/$f" || fail "the zip's $f is not the installed one"
+done
+grep -q 'kmvtool.exe list FILE' "$tmp/zip"/kestrel-*/README.txt || fail "README.txt does not tell of kmvtool.exe"
+echo "zip: the two programs, README.txt, LICENSE.txt"
 
 # The installed game, for a user named Jürgen Çelik: the logon session's environment (which
 # wine, as Windows, gives every program) names the profile of that user.

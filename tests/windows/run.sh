@@ -2,10 +2,11 @@
 # The Windows build under wine (scripts/test --windows; scripts/windows builds it first):
 #   1. the unit tests: ctest in build/windows, wine as the emulator, one wineserver for all
 #   2. the programs import Windows' own DLLs only
-#   3. the same game: a 120-s autoplay gives the native trace, screenshots and settings byte for
+#   3. the media tool: list, check, extract and probe as the native one's (kmvtool_test.sh)
+#   4. the same game: a 120-s autoplay gives the native trace, screenshots and settings byte for
 #      byte (and the native sound recording, once two native runs record the same)
-#   4. a real window on a virtual X server (window_test.sh)
-#   5. the installer and the uninstaller (install_test.sh)
+#   5. a real window on a virtual X server (window_test.sh)
+#   6. the installer and the uninstaller (install_test.sh)
 # Every wine process runs in a prefix of its own, made anew: build/windows/wine.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,7 +16,9 @@ source "$here/wine_env.sh"
 
 native=$root/build/windows-host/app/kestrel
 exe=$root/build/windows/app/kestrel.exe
-for f in "$native" "$exe" "$root/build/windows/tests/windows/window-probe.exe"; do
+native_tool=$root/build/windows-host/tools/kmvtool/kmvtool
+tool=$root/build/windows/tools/kmvtool/kmvtool.exe
+for f in "$native" "$exe" "$native_tool" "$tool" "$root/build/windows/tests/windows/window-probe.exe"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "tests/windows: $f is missing (run scripts/windows)"; exit 1; }
 done
 
@@ -45,7 +48,7 @@ echo "unit tests in $(( SECONDS - started )) s"
 step "imports"
 only_system_dlls() {
   local bad=0 program dlls
-  for program in "$exe" "$root/build/windows/tests/windows/window-probe.exe"; do
+  for program in "$exe" "$tool" "$root/build/windows/tests/windows/window-probe.exe"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name/ { print $3 }')
     echo "$(basename "$program"): $(echo $dlls)"
     # The C runtime, the Win32 API and the system's multimedia and shell libraries; no
@@ -57,6 +60,12 @@ only_system_dlls() {
   return $bad
 }
 check "only Windows' own DLLs" only_system_dlls
+
+step "the media tool as the native one"
+started=$SECONDS
+check "kmvtool.exe as the native kmvtool" bash "$here/kmvtool_test.sh" "$native_tool" "$tool" \
+  "$root/build/windows-host/media/MyMovie.kmv" "$root/media/cast.list"
+echo "media tool compared in $(( SECONDS - started )) s"
 
 step "the same game as the native build"
 started=$SECONDS

@@ -2,7 +2,7 @@
 
 #include "tools/kmvtool/BmpReader.h"
 #include "tools/kmvtool/JpegCodec.h"
-#include "tools/kmvtool/OggCodec.h"
+#include "tools/kmvtool/OggReader.h"
 #include "tools/kmvtool/WavCodec.h"
 
 namespace kestrel::kmvtool {

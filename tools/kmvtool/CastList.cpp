@@ -1,10 +1,18 @@
 #include "tools/kmvtool/CastList.h"
 
+#include "platform/FileOpening.h"
 #include "tools/kmvtool/KeyValueLine.h"
 
 #include <fstream>
-#include <iconv.h>
 #include <sstream>
+
+#ifdef _WIN32
+#include "platform/windows/WideText.h"
+
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace kestrel::kmvtool {
 namespace {
@@ -194,7 +202,7 @@ Result<CastList> CastList::parse(std::string_view text) {
 }
 
 Result<CastList> CastList::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
     if (!in) return Error{"cannot read the cast list " + path};
     std::ostringstream text;
     text << in.rdbuf();
@@ -221,6 +229,15 @@ std::string nameAsUtf8(std::string_view nameBytes) {
     for (char c : nameBytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return std::string(nameBytes);
+#ifdef _WIN32
+    // Big5 is the system's code page 950.
+    const int length = static_cast<int>(nameBytes.size());
+    const int wideLength = MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, nameBytes.data(), length, nullptr, 0);
+    if (wideLength <= 0) return nameAsHex(nameBytes);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, nameBytes.data(), length, wide.data(), wideLength);
+    return platform::windows::narrow(wide);
+#else
     iconv_t cd = iconv_open("UTF-8", "CP950");
     if (cd == reinterpret_cast<iconv_t>(-1)) return nameAsHex(nameBytes);
     std::string in(nameBytes);
@@ -233,6 +250,7 @@ std::string nameAsUtf8(std::string_view nameBytes) {
     if (r == static_cast<std::size_t>(-1)) return nameAsHex(nameBytes);
     out.resize(out.size() - outLeft);
     return out;
+#endif
 }
 
 std::string nameAsHex(std::string_view nameBytes) {

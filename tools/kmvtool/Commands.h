@@ -1,5 +1,7 @@
 #pragma once
-// The media tool's commands: build, list, check, extract, sheet, probe.
+// The media tool's commands: build, list, check, extract, sheet, probe, icon.
+// A build without the drawing libraries (Windows) has list, check, extract and
+// probe; it refuses the others with exit code 2 and says why.
 #include <ostream>
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "cast/MediaFormat.h"
 #include "tools/kmvtool/ByteReader.h"
 #include "tools/kmvtool/JpegCodec.h"
-#include "tools/kmvtool/OggCodec.h"
+#include "tools/kmvtool/OggReader.h"
 
 #include <string>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 
 #include "tools/kmvtool/BmpWriter.h"
 #include "tools/kmvtool/JpegCodec.h"
-#include "tools/kmvtool/OggCodec.h"
+#include "tools/kmvtool/OggEncoder.h"
 #include "tools/kmvtool/Quantizer.h"
 #include "tools/kmvtool/SoundRecipe.h"
 #include "tools/kmvtool/SvgRenderer.h"
@@ -10,9 +10,6 @@
 #include "tools/kmvtool/TableWriter.h"
 #include "tools/kmvtool/TextRenderer.h"
 #include "tools/kmvtool/WavCodec.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace kestrel::kmvtool {
 namespace {
@@ -145,21 +142,6 @@ Result<BuiltMedia> buildMedia(const std::string& mediaDir, std::ostream* log) {
     BuiltMedia out{std::move(*cast), std::move(*container), {}};
     out.tableHeader = writeMediaTable(out.cast, out.container);
     return out;
-}
-
-Status writeFileIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            const std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (old == bytes) return {};
-        }
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{"cannot write " + path};
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return Error{"cannot write " + path};
-    return {};
 }
 
 } // namespace kestrel::kmvtool

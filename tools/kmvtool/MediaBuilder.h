@@ -33,8 +33,4 @@ Result<std::vector<BlockToPack>> buildMemberBlocks(const CastMember& member, con
 // null) receives the empty pixels.
 Raster flattenPicture(const Raster& rendered, const CastMember& member, std::vector<bool>* seeThrough);
 
-// Writes bytes to path unless the file already holds exactly them, so the
-// build does not touch outputs that did not change.
-Status writeFileIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 } // namespace kestrel::kmvtool

@@ -10,6 +10,7 @@
 
 #include "cast/ImageDecoder.h"
 #include "cast/ImageLoading.h"
+#include "platform/FileOpening.h"
 #include "platform/MappedFile.h"
 #include "platform/WaveOutput.h"
 #include "sound/OutputFormat.h"
@@ -95,9 +96,9 @@ int probeSound(const std::filesystem::path& path, const platform::MappedFile& fi
     const auto device = sound::chooseOutputFormat(platform::kAllFormats8Bit, kRequestedRate, true);
     if (!device) return err << "kmvtool probe: no device format\n", 1;
     const sound::SoundHandle decoded = sound::parseSound(file.bytes(), *device);
-    if (!decoded) return err << "kmvtool probe: " << path.string() << ": does not decode as a sound\n", 1;
+    if (!decoded) return err << "kmvtool probe: " << platform::utf8Path(path) << ": does not decode as a sound\n", 1;
     const auto source = sound::isRiffWave(file.bytes()) ? describeWav(file.bytes()) : describeOgg(file.bytes());
-    if (!source) return err << "kmvtool probe: " << path.string() << ": no readable format header\n", 1;
+    if (!source) return err << "kmvtool probe: " << platform::utf8Path(path) << ": no readable format header\n", 1;
     out << "sound channels=" << source->channels << " rate=" << source->rate << " bits=" << source->bits
         << " frames=" << source->frames << " device-frames=" << decoded->sizeBytes() / device->channels
         << " device-rate=" << device->samplesPerSec << " device-channels=" << device->channels << "\n";
@@ -108,7 +109,7 @@ int probePicture(const std::filesystem::path& path, const platform::MappedFile& 
                  std::ostream& err) {
     std::string reason;
     const auto image = cast::decodeImage(file.bytes(), useDecoder, &reason);
-    if (image == nullptr) return err << "kmvtool probe: " << path.string() << ": " << reason << "\n", 1;
+    if (image == nullptr) return err << "kmvtool probe: " << platform::utf8Path(path) << ": " << reason << "\n", 1;
     out << "picture width=" << image->width() << " height=" << image->height() << " depth=" << image->depth() << "\n";
     return 0;
 }
@@ -118,7 +119,7 @@ int probePicture(const std::filesystem::path& path, const platform::MappedFile& 
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) return err << "kmvtool probe: expected one FILE\n", 2;
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(args[0], ec);
+    const std::filesystem::path path = std::filesystem::absolute(platform::pathFromUtf8(args[0]), ec);
     if (ec || !std::filesystem::is_regular_file(path, ec))
         return err << "kmvtool probe: " << args[0] << ": no such file\n", 1;
     const platform::MappedFile file(path);

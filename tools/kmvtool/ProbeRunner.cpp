@@ -29,7 +29,7 @@ std::string probeProgram() {
 
 } // namespace
 
-int runProbeProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runProbeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string program = probeProgram();
     std::error_code ec;
     if (program.empty() || !std::filesystem::is_regular_file(program, ec))

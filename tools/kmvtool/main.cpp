@@ -1,5 +1,6 @@
 // kmvtool: builds the game's media container and lists, checks, extracts and
 // draws any container.
+#include "platform/ProcessStart.h"
 #include "tools/kmvtool/Commands.h"
 
 #include <iostream>
@@ -9,7 +10,8 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 words, and output written as it is: lines end in "\n" alone.
+    const std::vector<std::string> args = kestrel::platform::startProcess(argc, argv);
     // The game's media folder, as seen from the source tree's root.
     return kestrel::kmvtool::runCommand(args, std::cout, std::cerr, "media");
 }
