@@ -24,6 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../virtual_display.sh"
+source "$(dirname "$0")/await_exit.sh"
 start_virtual_display 800x600 "$tmp/xvfb.log" || fail "no virtual display"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
@@ -47,14 +48,7 @@ kill -0 "$kpid" 2>/dev/null || fail "kestrel ended before the display went"
 kill -KILL "$xpid"
 wait "$xpid" 2>/dev/null
 xpid=
-for _ in $(seq 1 100); do
-  kill -0 "$kpid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs 10 s after the display went"
-wait "$kpid"
-code=$?
-kpid=
+await_exit 10 || fail "kestrel still runs 10 s after the display went"
 [ "$code" -eq 1 ] || fail "exited $code when the display went, expected 1"
 [ "$(cat "$data/torvikset.txt" 2>/dev/null | wc -w)" = 6 ] || fail "the settings were not saved when the display went"
 grep -q "^kestrel: the connection to the display was lost" "$tmp/err" || fail "no line said why the game ended"

@@ -62,14 +62,7 @@ while [ "$(wc -l <"$tmp/window.jsonl")" -le $((shots[2] + 20)) ]; do
   kill -0 "$kpid" 2>/dev/null || fail "kestrel ended during the rally"
 done
 xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 100); do
-  kill -0 "$kpid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q"
-wait "$kpid"
-code=$?
-kpid=
+await_exit 10 || fail "kestrel still runs after Ctrl+Q"
 [ "$code" -eq 0 ] || fail "kestrel exited $code"
 
 head -n 1 "$tmp/match.krp" | grep -qx 'KESTREL REPLAY 1' || fail "the replay does not begin with its header"

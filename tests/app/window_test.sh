@@ -20,14 +20,7 @@ kpid=$!
 # Ctrl+Q: the program must end, with 0, within 10 s; $1 says when, for the messages.
 quit_and_wait() {
   xdotool key --clearmodifiers ctrl+q
-  for _ in $(seq 1 100); do
-    kill -0 "$kpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs after Ctrl+Q$1"
-  wait "$kpid"
-  local code=$?
-  kpid=
+  await_exit 10 || fail "kestrel still runs after Ctrl+Q$1"
   [ "$code" -eq 0 ] || fail "kestrel exited $code$1"
 }
 find_window ""
@@ -120,14 +113,7 @@ grep -o -- "first frame presented [0-9.]* ms after start" "$tmp/err"
 # that a slow start could miss), with 0, within 20 s.
 term_and_wait() {
   kill -TERM "$kpid"
-  for _ in $(seq 1 200); do
-    kill -0 "$kpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$kpid" 2>/dev/null && fail "kestrel still runs 20 s after SIGTERM$1"
-  wait "$kpid"
-  local code=$?
-  kpid=
+  await_exit 20 || fail "kestrel still runs 20 s after SIGTERM$1"
   [ "$code" -eq 0 ] || fail "kestrel exited $code$1"
 }
 

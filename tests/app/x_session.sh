@@ -6,6 +6,7 @@
 #   x_session_start             Xvfb 1024x768x24 and openbox; exports DISPLAY
 #   find_window WHEN            waits for the window of $kpid, into $wid
 #   geometry                    X, Y, WIDTH, HEIGHT of $wid's inside
+#   await_exit SECONDS          waits for $kpid to end, its status into $code (await_exit.sh)
 
 x_session_require() {
   local tool
@@ -35,6 +36,8 @@ trap x_session_cleanup EXIT
 
 # shellcheck source=tests/virtual_display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../virtual_display.sh"
+# shellcheck source=tests/app/await_exit.sh
+source "$(dirname "${BASH_SOURCE[0]}")/await_exit.sh"
 
 x_session_start() {
   start_virtual_display 1024x768 "$tmp/xvfb.log" || fail "no virtual display"
