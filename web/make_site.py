@@ -44,7 +44,7 @@ def main(module_dir: str, kmvtool: str, icon_svg: str, out_dir: str) -> None:
     with tempfile.TemporaryDirectory() as work:
         for size in ICON_SIZES:
             png = Path(work) / f'{size}.png'
-            subprocess.run([kmvtool, 'icon', icon_svg, str(png), '--size', str(size)], check=True,
+            subprocess.run([kmvtool, 'icon', icon_svg, str(png), '--size', str(size), '--palette'], check=True,
                            stdout=subprocess.DEVNULL)
             add(f'icon-{size}.png', png.read_bytes())
     js, wasm = (module / 'index.js').read_bytes(), (module / 'index.wasm').read_bytes()

@@ -4,6 +4,7 @@
 #include "tools/kmvtool/BmpReader.h"
 #include "tools/kmvtool/ContactSheet.h"
 #include "tools/kmvtool/Files.h"
+#include "tools/kmvtool/IndexedPng.h"
 #include "tools/kmvtool/JpegCodec.h"
 #include "tools/kmvtool/MediaBuilder.h"
 #include "tools/kmvtool/SvgRenderer.h"
@@ -59,7 +60,11 @@ int runIcon(const Options& o, std::ostream& out, std::ostream& err, const std::s
     // The document keeps its proportions and is centred in the square.
     auto drawn = renderSvg(o.positional[0], size, size);
     if (!drawn) return err << "kmvtool icon: " << drawn.error() << "\n", 1;
-    if (auto s = writePng(*drawn, o.positional[1]); !s) return err << "kmvtool icon: " << s.error() << "\n", 1;
+    // Dithered: the artwork's shading would show bands in 256 flat colours.
+    const Status written = o.has("--palette")
+                               ? writeIndexedPng(quantizeWithAlpha(*drawn, true), size, size, o.positional[1])
+                               : writePng(*drawn, o.positional[1]);
+    if (!written) return err << "kmvtool icon: " << written.error() << "\n", 1;
     out << "drew " << o.positional[0] << " on " << o.positional[1] << "\n";
     return 0;
 }

@@ -72,10 +72,11 @@ const Command kCommands[] = {
      "        format; exit 1 if it fails\n",
      {}, {}, {}, true},
     {"icon", kIcon,
-     "  icon SVG OUT.png --size N\n"
+     "  icon SVG OUT.png --size N [--palette]\n"
      "        one picture drawn N x N pixels, centred, its shape kept, the rest\n"
-     "        transparent (the desktop icons)\n",
-     {"--size"}, {}, "it draws with librsvg and cairo"},
+     "        transparent (the desktop icons); --palette: 256 colours with\n"
+     "        their alpha, a far smaller file (the web page's icons)\n",
+     {"--size"}, {"--palette"}, "it draws with librsvg and cairo"},
 };
 
 constexpr std::string_view kUsageHead =

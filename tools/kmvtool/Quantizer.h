@@ -20,6 +20,10 @@ struct IndexedPicture {
 // vector for pictures without see-through pixels.
 IndexedPicture quantize(const Raster& picture, const std::vector<bool>& seeThrough, bool dither);
 
+// The same for a picture with alpha: the palette's entries are 0xAARRGGBB,
+// every fully clear pixel takes one clear entry.
+IndexedPicture quantizeWithAlpha(const Raster& picture, bool dither);
+
 inline constexpr std::uint8_t kSeeThroughIndex = 255;
 
 } // namespace kestrel::kmvtool
