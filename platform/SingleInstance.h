@@ -31,9 +31,9 @@ class SingleInstance {
 
   private:
     std::string name_;
-#ifdef _WIN32
+#if defined(_WIN32)
     void* mutex_ = nullptr; // the named mutex that is the claim
-#else
+#elif !defined(__EMSCRIPTEN__)
     int listener_ = -1;
 #endif
     bool first_ = true;

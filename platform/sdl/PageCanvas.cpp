@@ -6,7 +6,9 @@
 
 // The canvas's 2-D context takes the rectangle from an image over the
 // player's memory (made again when the memory has grown, which replaces its
-// buffer).
+// buffer). The context is opaque and desynchronized: a browser that can sends
+// each put to the screen on its own, without a whole page update (style,
+// paint, commit) on the page's thread for every frame of the game.
 // clang-format off
 EM_JS(void, kestrelPutCanvas, (const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom), {
   var page = Module.kestrelCanvas;
@@ -14,7 +16,7 @@ EM_JS(void, kestrelPutCanvas, (const uint8_t* rgba, int width, int height, int l
     page = Module.kestrelCanvas = {
       rgba: rgba,
       buffer: HEAPU8.buffer,
-      context: Module["canvas"].getContext("2d"),
+      context: Module["canvas"].getContext("2d", {alpha: false, desynchronized: true}),
       image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height)
     };
   }
@@ -24,22 +26,50 @@ EM_JS(void, kestrelPutCanvas, (const uint8_t* rgba, int width, int height, int l
 
 namespace kestrel::platform {
 
-void PageCanvas::show(const FrameBuffer& screen, const PixelRect& changed) {
+namespace {
+
+void fill(std::vector<uint8_t>& rgba, int32_t width, const PixelRect& rect, const PixelRect& within, uint32_t rgb) {
+    const PixelRect r = intersectionOf(rect, within);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) {
+            uint8_t* p =
+                rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8),
+            p[2] = static_cast<uint8_t>(rgb);
+            p[3] = 0xFF;
+        }
+}
+
+} // namespace
+
+void PageCanvas::show(const FrameBuffer& screen, const PixelRect& changed,
+                      const std::optional<PadPointerShape>& pointer) {
+    const PixelRect whole{0, 0, screen.width, screen.height};
+    // The screen's pixels come back where the pointer was and go under where it is.
+    const PixelRect area =
+        intersectionOf(unionOf(unionOf(changed, pointerShown_), pointer ? pointer->bounds() : PixelRect{}), whole);
+    pointerShown_ = pointer ? intersectionOf(pointer->bounds(), whole) : PixelRect{};
+    if (area.empty()) return;
     const size_t rowBytes = static_cast<size_t>(screen.width) * 4;
     rgba_.resize(rowBytes * static_cast<size_t>(screen.height));
-    const int32_t width = changed.right - changed.left;
-    for (int32_t y = changed.top; y < changed.bottom; ++y) {
+    const int32_t width = area.right - area.left;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
         const uint8_t* in = screen.pixels + static_cast<ptrdiff_t>(y) * screen.yPitchBytes +
-                            static_cast<ptrdiff_t>(changed.left) * screen.xPitchBytes;
-        uint8_t* out = rgba_.data() + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(changed.left) * 4;
+                            static_cast<ptrdiff_t>(area.left) * screen.xPitchBytes;
+        uint8_t* out = rgba_.data() + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(area.left) * 4;
         if (screen.format == kDisplayFormat565) {
             rgbaFrom565(reinterpret_cast<const uint16_t*>(in), out, width);
         } else {
             rgbaFrom32(reinterpret_cast<const uint32_t*>(in), out, width);
         }
     }
-    kestrelPutCanvas(rgba_.data(), screen.width, screen.height, changed.left, changed.top, changed.right,
-                     changed.bottom);
+    if (pointer) {
+        for (const PixelRect& r : pointer->outline)
+            fill(rgba_, screen.width, r, area, 0x000000u);
+        for (const PixelRect& r : pointer->cross)
+            fill(rgba_, screen.width, r, area, pointer->crossColour);
+    }
+    kestrelPutCanvas(rgba_.data(), screen.width, screen.height, area.left, area.top, area.right, area.bottom);
 }
 
 } // namespace kestrel::platform

@@ -71,25 +71,36 @@ bool SdlGamepad::handle(const SDL_Event& event, std::vector<WindowMessage>& out)
     }
 }
 
-void drawPadPointer(SDL_Renderer* renderer, const Viewport& viewport, const GamepadPointer& pointer) {
-    if (!pointer.inUse() || viewport.width <= 0) return;
+std::optional<PadPointerShape> padPointerShape(const Viewport& viewport, const GamepadPointer& pointer) {
+    if (!pointer.inUse() || viewport.width <= 0) return std::nullopt;
     // The middle of the pointer's screen pixel, in window pixels.
-    const int cx = viewport.x + (2 * pointer.x() + 1) * viewport.width / (2 * kScreenWidth);
-    const int cy = viewport.y + (2 * pointer.y() + 1) * viewport.height / (2 * kScreenHeight);
-    const int unit = std::max(1, viewport.width / kScreenWidth);
-    const int arm = 5 * unit;
-    const int thick = unit;
-    // A white cross on a black outline, so that it shows on any picture; filled while pressed.
-    const SDL_Rect outline[] = {{cx - arm - 1, cy - thick - 1, 2 * arm + 2, 2 * thick + 2},
-                                {cx - thick - 1, cy - arm - 1, 2 * thick + 2, 2 * arm + 2}};
-    const SDL_Rect cross[] = {{cx - arm, cy - thick, 2 * arm, 2 * thick}, {cx - thick, cy - arm, 2 * thick, 2 * arm}};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderFillRects(renderer, outline, 2);
-    if (pointer.penDown())
-        SDL_SetRenderDrawColor(renderer, 255, 200, 0, 255);
-    else
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRects(renderer, cross, 2);
+    const int32_t cx = viewport.x + (2 * pointer.x() + 1) * viewport.width / (2 * kScreenWidth);
+    const int32_t cy = viewport.y + (2 * pointer.y() + 1) * viewport.height / (2 * kScreenHeight);
+    const int32_t unit = std::max(1, viewport.width / kScreenWidth);
+    const int32_t arm = 5 * unit;
+    const int32_t thick = unit;
+    PadPointerShape shape;
+    shape.outline[0] = {cx - arm - 1, cy - thick - 1, cx + arm + 1, cy + thick + 1};
+    shape.outline[1] = {cx - thick - 1, cy - arm - 1, cx + thick + 1, cy + arm + 1};
+    shape.cross[0] = {cx - arm, cy - thick, cx + arm, cy + thick};
+    shape.cross[1] = {cx - thick, cy - arm, cx + thick, cy + arm};
+    shape.crossColour = pointer.penDown() ? 0xFFC800u : 0xFFFFFFu;
+    return shape;
+}
+
+void drawPadPointer(SDL_Renderer* renderer, const Viewport& viewport, const GamepadPointer& pointer) {
+    const auto shape = padPointerShape(viewport, pointer);
+    if (!shape) return;
+    const auto fill = [renderer](const PixelRect(&rects)[2], uint32_t rgb) {
+        SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                               static_cast<Uint8>(rgb), 255);
+        for (const PixelRect& r : rects) {
+            const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            SDL_RenderFillRect(renderer, &area);
+        }
+    };
+    fill(shape->outline, 0x000000u);
+    fill(shape->cross, shape->crossColour);
 }
 
 } // namespace kestrel::platform

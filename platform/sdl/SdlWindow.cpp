@@ -44,8 +44,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     prepareSystemVideo();
-    // A present in a page returns at once: the browser shows the canvas when
-    // the loop's round has given the thread back.
+    // SDL never sleeps in a page on its own: the page's waits are the browser's.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
@@ -89,6 +88,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__ // a page draws on its canvas itself (PageCanvas)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     if (w->renderer_ == nullptr) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer_ == nullptr) {
@@ -101,16 +101,16 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const SdlWindowOptions& options, st
         error = std::string("cannot make the screen texture: ") + SDL_GetError();
         return nullptr;
     }
+    // The alpha byte of 32-bit pixels is not shown.
+    SDL_SetTextureBlendMode(w->texture_, SDL_BLENDMODE_NONE);
+#else
+    SDL_AddEventWatch(&SdlWindow::watchEvent, w.get());
+#endif
     // Characters come from the key table, not from SDL's text input: with its
     // events off, key presses do not go through an input method either.
     SDL_StopTextInput();
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
-    // The alpha byte of 32-bit pixels is not shown.
-    SDL_SetTextureBlendMode(w->texture_, SDL_BLENDMODE_NONE);
-#ifdef __EMSCRIPTEN__
-    SDL_AddEventWatch(&SdlWindow::watchEvent, w.get());
-#endif
     w->showScreen(kWholeScreen);
     return w;
 }
@@ -390,14 +390,10 @@ void SdlWindow::translate(const SDL_Event& event) {
 
 void SdlWindow::showScreen(const PixelRect& changed) {
 #ifdef __EMSCRIPTEN__
-    // In a page the canvas takes the changed rectangle itself, unless the pad's
-    // pointer is drawn over the screen.
-    if (!gamepad_->pointer().inUse()) {
-        canvas_.show(screen(), changed);
-        ++framesShown_;
-        return;
-    }
-#endif
+    // The canvas is the screen's own size: the pointer is drawn in screen pixels.
+    canvas_.show(screen(), changed, padPointerShape({0, 0, kScreenWidth, kScreenHeight}, gamepad_->pointer()));
+    ++framesShown_;
+#else
     // The changed rectangle goes to the texture straight from the screen
     // memory: a locked texture would be one more copy (the renderer's staging
     // memory, then the texture).
@@ -408,18 +404,13 @@ void SdlWindow::showScreen(const PixelRect& changed) {
                           static_cast<ptrdiff_t>(changed.left) * s.xPitchBytes,
                       s.yPitchBytes);
     render();
+#endif
 }
 
 void SdlWindow::render() {
 #ifdef __EMSCRIPTEN__
-    if (!gamepad_->pointer().inUse()) {
-        canvas_.show(screen(), kWholeScreen);
-        ++framesShown_;
-        return;
-    }
-    // The texture has not followed the canvas's presents.
-    SDL_UpdateTexture(texture_, nullptr, screen().pixels, screen().yPitchBytes);
-#endif
+    showScreen(kWholeScreen);
+#else
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
@@ -431,6 +422,7 @@ void SdlWindow::render() {
     drawPadPointer(renderer_, v, gamepad_->pointer());
     SDL_RenderPresent(renderer_);
     ++framesShown_;
+#endif
 }
 
 } // namespace kestrel::platform

@@ -251,6 +251,25 @@ class Page {
 const sprite = (entry, channel) => entry.sprites.find((s) => s[0] === channel);
 const centreX = (s) => (s[2] + s[4]) / 2;
 const rectsMeet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+// The player's screen (saved as a PNG by the player) against the canvas as the browser reads it
+// back: how many pixels differ, the box around them and whether any of them is pure white.
+const screenAgainstCanvas = (page) => page.evaluate(`(async () => {
+  if (!Module.ccall('kestrel_save_screen', 'number', ['string'], ['/tmp/compare.png'])) return null;
+  const picture = await createImageBitmap(new Blob([FS.readFile('/tmp/compare.png')], { type: 'image/png' }));
+  const saved = new OffscreenCanvas(240, 320).getContext('2d');
+  saved.drawImage(picture, 0, 0);
+  const want = saved.getImageData(0, 0, 240, 320).data;
+  const got = Module.canvas.getContext('2d').getImageData(0, 0, 240, 320).data;
+  const r = { differing: 0, left: 240, top: 320, right: 0, bottom: 0, white: false };
+  for (let i = 0; i < want.length; i += 4) {
+    if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2] && got[i + 3] === 255) continue;
+    const x = (i / 4) % 240, y = Math.floor(i / 4 / 240);
+    r.differing++;
+    r.left = Math.min(r.left, x); r.top = Math.min(r.top, y);
+    r.right = Math.max(r.right, x + 1); r.bottom = Math.max(r.bottom, y + 1);
+    r.white ||= got[i] === 255 && got[i + 1] === 255 && got[i + 2] === 255;
+  }
+  return r; })()`);
 const settingsLine = (v) => `${v.soundon} ${v.level} ${v.scene} ${v.winpoints} ${v.playertotal} ${v.comtotal}`;
 
 // A first visit on a phone: the files arrive with a progress bar, the game plays by touch
@@ -318,6 +337,9 @@ async function firstVisitOnAPhone() {
   writeFileSync(`${work}/options-page.png`, pagePng);
   check("the options screen's 240 x 320 pixels equal the native ones", pagePng.length > 0 && pagePng.equals(readFileSync(nativeOptionsPng)),
     `${pagePng.length} and ${readFileSync(nativeOptionsPng).length} bytes`);
+  // And the canvas (opaque, desynchronized) holds those pixels, as the browser reads them back.
+  const onCanvas = await screenAgainstCanvas(page);
+  check('the canvas shows the options screen\'s pixels', onCanvas && onCanvas.differing === 0, JSON.stringify(onCanvas));
 
   // Hard, the second playfield, three points; then OK: the serve.
   for (const channel of [kHardChannel, kSceneTwoChannel, kThreePointsChannel]) {
@@ -630,6 +652,12 @@ async function gamepad() {
   await hold([0, 0, 0, 0], [kA], 150);
   await page.waitFor('the options screen after A on START', page.onFrame(kOptionsFrame), 10000);
   check('the pad moves the pointer and A presses START', true, `START at ${cx}, ${cy}`);
+  // The pointer is drawn over the canvas only: a white cross on a black outline, 12 pixels wide.
+  await sleep(300);
+  const drawn = await screenAgainstCanvas(page);
+  check('the pointer shows on the canvas, not in the screen\'s pixels', drawn && drawn.differing > 20 && drawn.white
+    && drawn.right - drawn.left <= 12 && drawn.bottom - drawn.top <= 12 && rectsMeet(drawn, { left: start[2], top: start[3], right: start[4], bottom: start[5] }),
+    JSON.stringify(drawn));
   await page.tap(kOk);
   await page.waitFor('the serve after OK', page.onFrame(kServeFrame));
   const paddle = () => centreX(sprite(page.last(), kPaddleChannel));
