@@ -392,7 +392,13 @@ bool ShellRun::beginRound() {
 int32_t ShellRun::msUntilDue() {
     if (paused_) return kLongestRoundWaitMs;
     const int64_t elapsed = elapsedMs();
-    int64_t wait = msUntilTickActs(tickTimingOf(*playable_.movie), shellNowMs()).value_or(kLongestRoundWaitMs);
+    // A window's loop runs in real time: a tick due within a millisecond of
+    // another waits for it, so that one round does both instead of two rounds
+    // a millisecond apart (the idle event due just before each frame step).
+    // The headless loop keeps every tick at its own millisecond.
+    const int32_t mergeMs = options_.headless ? 0 : kShortestRoundWaitMs;
+    int64_t wait =
+        msUntilTickActs(tickTimingOf(*playable_.movie), shellNowMs(), mergeMs).value_or(kLongestRoundWaitMs);
     const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
     if (options_.autoplay) {
         if (const auto at = playable_.view->nextAutoplayMs(elapsed)) until(*at);

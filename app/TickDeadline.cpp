@@ -1,7 +1,9 @@
 #include "app/TickDeadline.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 
 #include "engine/Movie.h"
 
@@ -25,20 +27,26 @@ TickTiming tickTimingOf(const engine::Movie& movie) {
             movie.lastIdleTime, movie.rolloverPeriod, movie.lastRolloverTime};
 }
 
-std::optional<int32_t> msUntilTickActs(const TickTiming& t, int32_t nowMs) {
-    std::optional<int64_t> wait;
-    const auto consider = [&wait](int64_t ms) { wait = wait ? std::min(*wait, ms) : ms; };
+std::optional<int32_t> msUntilTickActs(const TickTiming& t, int32_t nowMs, int32_t mergeMs) {
+    std::array<int64_t, 3> dueAt{};
+    size_t count = 0;
+    const auto due = [&](int64_t ms) { dueAt[count++] = ms; };
     if (t.tempo >= 1000)
-        consider(0);
+        due(0);
     else if (t.tempo > 0)
-        consider(msUntil(t.lastFrameTime, 1000 / t.tempo, nowMs));
+        due(msUntil(t.lastFrameTime, 1000 / t.tempo, nowMs));
     // The tick compares with the period cut to 32 bits.
     if (t.idleHandlerPeriod > 0)
-        consider(msUntil(t.lastIdleTime, static_cast<int32_t>(ticksToMs(t.idleHandlerPeriod)), nowMs));
+        due(msUntil(t.lastIdleTime, static_cast<int32_t>(ticksToMs(t.idleHandlerPeriod)), nowMs));
     if (t.rolloverPeriod > 0)
-        consider(msUntil(t.lastRolloverTime, static_cast<int32_t>(ticksToMs(t.rolloverPeriod)), nowMs));
-    if (!wait) return std::nullopt;
-    return static_cast<int32_t>(std::min<int64_t>(*wait, std::numeric_limits<int32_t>::max()));
+        due(msUntil(t.lastRolloverTime, static_cast<int32_t>(ticksToMs(t.rolloverPeriod)), nowMs));
+    if (count == 0) return std::nullopt;
+    const std::span<const int64_t> waits(dueAt.data(), count);
+    const int64_t first = *std::min_element(waits.begin(), waits.end());
+    int64_t wait = first;
+    for (const int64_t w : waits)
+        if (w <= first + mergeMs) wait = std::max(wait, w);
+    return static_cast<int32_t>(std::min<int64_t>(wait, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t roundWaitMs(int64_t untilDueMs) {

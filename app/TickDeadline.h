@@ -27,8 +27,11 @@ TickTiming tickTimingOf(const engine::Movie& movie);
 // Milliseconds from clock time `nowMs` to the first tick that steps a frame,
 // sends idle or checks rollover: 0 when a tick at `nowMs` would; nothing when
 // no tick ever will (no tempo, idle and rollover switched off). Clock times
-// wrap as the clock's do.
-std::optional<int32_t> msUntilTickActs(const TickTiming& timing, int32_t nowMs);
+// wrap as the clock's do. With `mergeMs`, what falls due at most that long
+// after the first is waited for too, so that one tick does both (the first
+// that much late): an idle event due a millisecond before a frame step comes
+// with it, instead of a round of its own.
+std::optional<int32_t> msUntilTickActs(const TickTiming& timing, int32_t nowMs, int32_t mergeMs = 0);
 
 // The message loop's wait after a round, in ms, given the time until the next
 // thing is due: at least kShortestRoundWaitMs, so that the loop never spins

@@ -11,8 +11,15 @@ namespace {
 
 constexpr uint8_t kSilence8 = 0x80;
 
-// SDL's own buffer: about 23 ms at 22050 Hz, well inside one of our buffers.
+// SDL's own buffer, well inside one of our buffers (70 ms): on the desktop
+// about 23 ms at 22050 Hz. In a page SDL plays at the browser's rate (44.1 or
+// 48 kHz) and fills each buffer in a task on the page's thread: 2048 frames,
+// about 45 ms, 22 tasks a second instead of 86.
+#ifdef __EMSCRIPTEN__
+constexpr Uint16 kDeviceFrames = 2048;
+#else
 constexpr Uint16 kDeviceFrames = 512;
+#endif
 
 } // namespace
 

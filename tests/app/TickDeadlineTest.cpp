@@ -36,6 +36,24 @@ TEST(TickDeadline, TheNearestOfFrameIdleAndRolloverFromTheLastTimeEachActed) {
         EXPECT_EQ(msUntilTickActs(c.timing, c.nowMs), c.expected) << c.what;
 }
 
+TEST(TickDeadline, WhatFallsDueWithinTheMergeIsWaitedForToo) {
+    struct Case {
+        const char* what;
+        TickTiming timing; // tempo, lastFrame, idlePeriod, lastIdle, rolloverPeriod, lastRollover
+        int32_t nowMs, mergeMs;
+        std::optional<int32_t> expected;
+    } cases[] = {
+        {"idle at 32 ms waits for the step at 33", {30, 1000, 1, 1016, 1, 1016}, 1020, 1, 13},
+        {"without the merge, idle first", {30, 1000, 1, 1016, 1, 1016}, 1020, 0, 12},
+        {"two milliseconds apart: idle first", {30, 1000, 1, 1015, 0, 0}, 1020, 1, 11},
+        {"a late tick waits one millisecond for the next", {30, 1000, 1, 990, 0, 0}, 1032, 1, 1},
+        {"nothing else due: the first", {30, 1000, 0, 0, 0, 0}, 1010, 1, 23},
+        {"within the merge of the first only, not chained", {30, 1000, 1, 1016, 2, 1001}, 1020, 1, 13},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(msUntilTickActs(c.timing, c.nowMs, c.mergeMs), c.expected) << c.what;
+}
+
 TEST(TickDeadline, TheLoopWaitsAtLeastOneMillisecondAndAtMostAHundred) {
     const struct {
         int64_t untilDueMs;
