@@ -397,8 +397,7 @@ int32_t ShellRun::msUntilDue() {
     // a millisecond apart (the idle event due just before each frame step).
     // The headless loop keeps every tick at its own millisecond.
     const int32_t mergeMs = options_.headless ? 0 : kShortestRoundWaitMs;
-    int64_t wait =
-        msUntilTickActs(tickTimingOf(*playable_.movie), shellNowMs(), mergeMs).value_or(kLongestRoundWaitMs);
+    int64_t wait = msUntilTickActs(tickTimingOf(*playable_.movie), shellNowMs(), mergeMs).value_or(kLongestRoundWaitMs);
     const auto until = [&](int64_t atMs) { wait = std::min(wait, atMs - elapsed); };
     if (options_.autoplay) {
         if (const auto at = playable_.view->nextAutoplayMs(elapsed)) until(*at);
