@@ -1,5 +1,6 @@
 #include "platform/sdl/PageCanvas.h"
 
+#include <cstring>
 #include <emscripten.h>
 
 #include "platform/sdl/RgbaRows.h"
@@ -28,16 +29,16 @@ namespace kestrel::platform {
 
 namespace {
 
+// Paints `rect`, cut to `within`, in colour 0xRRGGBB.
 void fill(std::vector<uint8_t>& rgba, int32_t width, const PixelRect& rect, const PixelRect& within, uint32_t rgb) {
     const PixelRect r = intersectionOf(rect, within);
+    const uint8_t pixel[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                              static_cast<uint8_t>(rgb), 0xFF};
     for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) {
-            uint8_t* p =
-                rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-            p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8),
-            p[2] = static_cast<uint8_t>(rgb);
-            p[3] = 0xFF;
-        }
+        for (int32_t x = r.left; x < r.right; ++x)
+            std::memcpy(rgba.data() +
+                            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4,
+                        pixel, sizeof pixel);
 }
 
 } // namespace
