@@ -116,12 +116,12 @@ std::size_t nearest(const std::vector<std::uint32_t>& palette, const int (&want)
     return best;
 }
 
-// Maps every pixel to its nearest entry, spreading `spreadShare` of each
-// pixel's error to the pixels not yet mapped (Floyd-Steinberg; none without
-// dithering). Pixels marked in `fixed` keep index `fixedIndex` and take no error.
+// Maps every pixel to its nearest entry, spreading `errorShare` of each
+// pixel's error to the pixels not yet mapped (Floyd-Steinberg dithering; 0 for
+// none). Pixels marked in `fixed` keep index `fixedIndex` and take no error.
 std::vector<std::uint8_t> mapPixels(const Raster& picture, const std::vector<std::uint32_t>& colours, int channels,
-                                    bool dither, float spreadShare, const std::vector<bool>& fixed,
-                                    std::uint8_t fixedIndex) {
+                                    float errorShare, const std::vector<bool>& fixed, std::uint8_t fixedIndex) {
+    const bool dither = errorShare > 0;
     std::vector<std::uint8_t> indexes(picture.pixels.size(), 0);
     const std::size_t w = static_cast<std::size_t>(picture.width);
     const std::size_t h = static_cast<std::size_t>(picture.height);
@@ -148,7 +148,7 @@ std::vector<std::uint8_t> mapPixels(const Raster& picture, const std::vector<std
             indexes[i] = static_cast<std::uint8_t>(index);
             if (!dither) continue;
             for (int c = 0; c < channels; ++c) {
-                const float e = spreadShare * static_cast<float>(want[c] - channel(colours[index], c));
+                const float e = errorShare * static_cast<float>(want[c] - channel(colours[index], c));
                 auto spread = [&](std::size_t xx, std::size_t yy, float weight) {
                     const std::size_t j = yy * w + xx;
                     if (!fixed.empty() && fixed[j]) return;
@@ -188,7 +188,7 @@ IndexedPicture quantize(const Raster& picture, const std::vector<bool>& seeThrou
     for (std::size_t i = 0; i < colours.size(); ++i)
         out.palette[i] = colours[i];
     if (keyed) out.palette[kSeeThroughIndex] = 0xFFFFFFu;
-    out.indexes = mapPixels(picture, colours, 3, dither, 1.0f, seeThrough, kSeeThroughIndex);
+    out.indexes = mapPixels(picture, colours, 3, dither ? 1.0f : 0.0f, seeThrough, kSeeThroughIndex);
     return out;
 }
 
@@ -204,7 +204,7 @@ IndexedPicture quantizeWithAlpha(const Raster& picture, bool dither) {
     std::copy(colours.begin(), colours.end(), out.palette.begin());
     // Half the error is spread: enough to hide the bands of smooth shading,
     // with less noise to compress (a 512-pixel icon: 40 KB against 60 KB).
-    out.indexes = mapPixels(picture, colours, 4, dither, 0.5f, {}, 0);
+    out.indexes = mapPixels(picture, colours, 4, dither ? 0.5f : 0.0f, {}, 0);
     return out;
 }
 
